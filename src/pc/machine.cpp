@@ -1,0 +1,306 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+constexpr std::uint16_t kControlPort = 0x43;
+// Port 0x61 bit 4 toggles with each memory refresh request, which counter 1 makes every
+// 18 clocks (15 us) as the BIOS programs it.
+constexpr std::uint64_t kRefreshClocks = 18;
+
+struct SyncGuard {
+  explicit SyncGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~SyncGuard() { flag_ = false; }
+  bool& flag_;
+};
+
+}  // namespace
+
+Machine::Machine(const CpuPreset& cpu) : cpu_(&cpu), port_cost_(cpu.port_access()) { refresh_irq0(); }
+
+void Machine::record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name) {
+  trace_->record(TraceEvent{now_ - trace_origin_, type, bios_depth > 0, port, value, name});
+}
+
+void Machine::set_trace(TraceSink* sink) {
+  trace_ = sink;
+  trace_origin_ = now_;
+}
+
+void Machine::end_trace() {
+  if (trace_) record(TraceEvent::Type::end, 0, 0);
+}
+
+void Machine::set_sync_interval(VTime interval) {
+  sync_interval_ = interval;
+  next_sync_ = (now_ / interval + 1) * interval;
+}
+
+void Machine::refresh_irq0() { next_irq0_ = pit_.next_rising_edge(0, now_); }
+
+// --- time -----------------------------------------------------------------------------------
+
+void Machine::advance(VTime dt) {
+  VTime target = now_ + dt;
+  // IRQ0 comes with each rising edge of counter 0's OUT. Served at once when interrupts are
+  // enabled, its handler's run time pushes the rest of the work later; while they are masked
+  // the interrupt controller keeps one request pending.
+  while (next_irq0_ <= target) {
+    const VTime edge = next_irq0_;
+    if (if_) {
+      now_ = std::max(now_, edge);
+      service_irq0();
+      target += cpu_->work(Work::irq_handler);
+    } else {
+      irq0_pending_ = true;
+    }
+    next_irq0_ = pit_.next_rising_edge(0, edge);
+  }
+  now_ = target;
+  if (now_ >= next_sync_ && !in_sync_) run_sync();
+}
+
+void Machine::jump_to(VTime t) {
+  while (next_irq0_ <= t) {
+    const VTime edge = next_irq0_;
+    if (if_)
+      service_irq0();
+    else
+      irq0_pending_ = true;
+    next_irq0_ = pit_.next_rising_edge(0, edge);
+  }
+  now_ = std::max(now_, t);
+  if (now_ >= next_sync_ && !in_sync_) run_sync();
+}
+
+void Machine::run_sync() {
+  SyncGuard guard(in_sync_);
+  next_sync_ = (now_ / sync_interval_ + 1) * sync_interval_;
+  if (host_) host_->sync(*this);
+}
+
+void Machine::service_irq0() {
+  poll_broken();
+  if (++ticks_ >= kTicksPerDay) {
+    ticks_ = 0;
+    midnight_ = 1;
+  }
+}
+
+void Machine::service_irq1() {
+  const std::size_t handled = keyboard_.interrupt();
+  if (handled == 0) return;
+  poll_broken();
+  advance(handled * cpu_->work(Work::irq_handler));
+}
+
+void Machine::set_interrupt_flag(bool enabled) {
+  const bool was = if_;
+  if_ = enabled;
+  if (!enabled || was) return;
+  if (irq0_pending_) {
+    irq0_pending_ = false;
+    service_irq0();
+    advance(cpu_->work(Work::irq_handler));
+  }
+  if (keyboard_.hardware_pending()) service_irq1();
+}
+
+// --- CPU instructions ---------------------------------------------------------------------
+
+std::uint8_t Machine::in(std::uint16_t port) {
+  advance(port_cost_);
+  const std::uint8_t value = bus_in(port);
+  if (port == kPitPort && poll_.step == Poll::Step::latched)
+    poll_.step = Poll::Step::low_read;
+  else if (port == kPitPort && poll_.step == Poll::Step::low_read)
+    poll_.step = Poll::Step::high_read;
+  else
+    poll_broken();
+  if (trace_) record(TraceEvent::Type::in, port, value);
+  return value;
+}
+
+void Machine::out(std::uint16_t port, std::uint8_t value) {
+  advance(port_cost_);
+  bus_out(port, value);
+  if (port == kControlPort && value == 0x00) {
+    poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
+    poll_.last = now_;
+    poll_.step = Poll::Step::latched;
+  } else {
+    poll_broken();
+  }
+  if (trace_) record(TraceEvent::Type::out, port, value);
+}
+
+void Machine::disable_interrupts() {
+  if (trace_) record(TraceEvent::Type::cli, 0, 0);
+  set_interrupt_flag(false);
+}
+
+void Machine::enable_interrupts() {
+  if (trace_) record(TraceEvent::Type::sti, 0, 0);
+  set_interrupt_flag(true);
+}
+
+bool Machine::save_and_disable_interrupts() {
+  const bool was = if_;
+  if (was) disable_interrupts();
+  return was;
+}
+
+void Machine::restore_interrupts(bool enabled) {
+  if (enabled == if_) return;
+  if (enabled)
+    enable_interrupts();
+  else
+    disable_interrupts();
+}
+
+void Machine::spin(std::uint16_t count) {
+  const std::uint32_t iterations = count == 0 ? 65536u : count;
+  poll_broken();
+  if (trace_) record(TraceEvent::Type::spin, 0, iterations);
+  advance(cpu_->spin(iterations));
+}
+
+void Machine::execute(Work work) { advance(cpu_->work(work)); }
+
+void Machine::mark(const char* name, std::uint32_t value) {
+  if (trace_) record(TraceEvent::Type::mark, 0, value, name);
+}
+
+// --- idle-loop fast-forward -----------------------------------------------------------------
+
+std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
+  if (trace_ || poll_.step != Poll::Step::high_read || poll_.period == 0) return previous;
+  pit_.sync(0, now_);
+  const Pit8254::Counter& c0 = pit_.counter(0);
+  const Pit8254::Segment& seg = c0.seg;
+  if (!seg.counting) return previous;
+  // Readings (the CE complemented) rise steadily within a segment, from its first clock
+  // whose CE fits 16 bits until the reload at its end.
+  const std::uint64_t first = seg.start + (seg.ce_start > 0xFFFF ? 1 : 0);
+  const std::uint64_t last_clock = Pit8254::clock_of(poll_.last);
+  if (last_clock < first || last_clock >= seg.end) return previous;
+  if (static_cast<std::uint16_t>(~Pit8254::ce_at(c0, last_clock)) != previous) return previous;
+  std::uint64_t bound = seg.end;  // first clock whose reading would decide
+  if (stop <= 0xFFFF) {
+    // reading < stop  <=>  CE > 0xFFFF - stop
+    const std::uint64_t floor_ce = 0xFFFF - stop;
+    if (seg.ce_start <= floor_ce) return previous;
+    bound = std::min(bound, seg.start + (seg.ce_start - floor_ce + seg.step - 1) / seg.step);
+  }
+  const VTime p = poll_.period;
+  const VTime span = Pit8254::time_of(bound) - poll_.last;
+  const VTime events = std::min(next_irq0_, next_sync_);
+  if (span == 0 || events <= now_) return previous;
+  const std::uint64_t k = std::min((span - 1) / p, (events - 1 - now_) / p);
+  if (k == 0) return previous;
+  now_ += k * p;
+  poll_.last += k * p;
+  return static_cast<std::uint16_t>(~Pit8254::ce_at(c0, Pit8254::clock_of(poll_.last)));
+}
+
+void Machine::skip_time_of_day_polls() {
+  if (trace_ || poll_.step != Poll::Step::time_of_day || poll_.period == 0) return;
+  // Only the timer interrupt changes the tick count, so every call before its next edge
+  // returns what the last one did.
+  const VTime events = std::min(next_irq0_, next_sync_);
+  if (events <= now_) return;
+  const std::uint64_t k = (events - 1 - now_) / poll_.period;
+  now_ += k * poll_.period;
+  poll_.last += k * poll_.period;
+}
+
+// --- BIOS services ------------------------------------------------------------------------
+
+TimeOfDay Machine::bios_time_of_day() {
+  advance(cpu_->work(Work::bios_service));
+  if (trace_) record(TraceEvent::Type::bios, 0x1A, 0x00);
+  // The service runs with interrupts enabled, as a PC BIOS's does, so a pending timer tick
+  // is counted even when the caller has them masked; its iret restores the caller's flag.
+  const bool saved = if_;
+  const Poll poll = poll_;
+  set_interrupt_flag(true);
+  const bool clean = poll_.step == poll.step;
+  TimeOfDay result{static_cast<std::uint16_t>(ticks_ >> 16), static_cast<std::uint16_t>(ticks_), midnight_};
+  midnight_ = 0;
+  if_ = saved;
+  poll_.period = clean && poll.step == Poll::Step::time_of_day ? now_ - poll.last : 0;
+  poll_.last = now_;
+  poll_.step = Poll::Step::time_of_day;
+  return result;
+}
+
+std::uint16_t Machine::bios_read_key() {
+  advance(cpu_->work(Work::bios_service));
+  if (trace_) record(TraceEvent::Type::bios, 0x16, 0x00);
+  const bool saved = if_;
+  set_interrupt_flag(true);
+  while (!keyboard_.has_key()) {
+    if (!host_) throw NoInput{};
+    host_->wait_for_key(*this);
+  }
+  const std::uint16_t code = keyboard_.pop();
+  if_ = saved;
+  poll_broken();
+  return code;
+}
+
+void Machine::press_key(std::uint16_t code) {
+  keyboard_.press(code);
+  if (if_) service_irq1();
+}
+
+// --- bus ----------------------------------------------------------------------------------
+
+std::uint8_t Machine::bus_in(std::uint16_t port) {
+  if (port >= kPitPort && port <= kControlPort) return pit_.read(now_, port - kPitPort);
+  if (port == kSystemPort) return read_system_port();
+  return 0xFF;
+}
+
+void Machine::bus_out(std::uint16_t port, std::uint8_t value) {
+  if (port >= kPitPort && port <= kControlPort) {
+    const unsigned reg = port - kPitPort;
+    pit_.write(now_, reg, value);
+    const bool reprograms_counter0 = reg == 0 || (reg == 3 && (value >> 6) == 0 && (value & 0x30) != 0);
+    if (reprograms_counter0) refresh_irq0();
+  } else if (port == kSystemPort) {
+    write_system_port(value);
+  }
+}
+
+std::uint8_t Machine::read_system_port() {
+  const bool refresh = (Pit8254::clock_of(now_) / kRefreshClocks) & 1;
+  const bool out2 = pit_.out(now_, 2);
+  return static_cast<std::uint8_t>(system_latch_ | (refresh ? 0x10 : 0) | (out2 ? 0x20 : 0));
+}
+
+void Machine::write_system_port(std::uint8_t value) {
+  pit_.sync(2, now_);
+  const bool was_sounding = (system_latch_ & 2) && pit_.counter(2).out;
+  system_latch_ = value & 0x0F;
+  const bool connected = system_latch_ & 2;
+  pit_.route_edges(2, connected ? &edges_ : nullptr);
+  const bool sounding = connected && pit_.counter(2).out;
+  if (sounding != was_sounding) edges_.push_back(now_);
+  pit_.set_gate(now_, 2, system_latch_ & 1);
+}
+
+bool Machine::speaker_level() {
+  pit_.sync(2, now_);
+  return (system_latch_ & 2) && pit_.counter(2).out;
+}
+
+std::vector<VTime>& Machine::edges_until(VTime t) {
+  pit_.sync(2, std::min(t, now_));
+  return edges_;
+}
+
+}  // namespace pc

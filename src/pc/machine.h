@@ -1,0 +1,163 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "pc/cpu_preset.h"
+#include "pc/keyboard.h"
+#include "pc/pit8254.h"
+#include "pc/text_screen.h"
+#include "pc/trace.h"
+#include "pc/vtime.h"
+
+namespace pc {
+
+class Machine;
+
+// What the machine needs from the world around it: a live terminal with sound, or a script.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Called every sync interval of virtual time while the program runs: drain the speaker,
+  // pace against the sound card, hand over keys typed meanwhile. May throw to end the run.
+  virtual void sync(Machine& machine) = 0;
+  // The BIOS read-key service found its buffer empty: let virtual time pass until a key may
+  // have arrived (through press_key). May throw to end the run.
+  virtual void wait_for_key(Machine& machine) = 0;
+};
+
+// Thrown by the read-key service when the machine has no host to wait on.
+struct NoInput {};
+
+// BIOS time-of-day service (interrupt 0x1A, function 0x00) results.
+struct TimeOfDay {
+  std::uint16_t high = 0;  // CX
+  std::uint16_t low = 0;   // DX
+  std::uint8_t midnight = 0;  // AL: nonzero once after the count passed midnight
+};
+
+// The emulated PC: CPU-speed model and virtual clock, port bus (8254 at 0x40-0x43, system
+// control port B at 0x61), interrupt flag with IRQ0 and IRQ1, BIOS clock and keyboard
+// services, text screen. Every CPU operation advances the virtual clock by its cost.
+class Machine {
+ public:
+  static constexpr std::uint16_t kPitPort = 0x40;
+  static constexpr std::uint16_t kSystemPort = 0x61;
+  static constexpr std::uint32_t kTicksPerDay = 0x1800B0;
+  static constexpr VTime kDefaultSyncInterval = 5 * kUnitsPerMs;
+
+  explicit Machine(const CpuPreset& cpu = default_cpu());
+
+  const CpuPreset& cpu() const { return *cpu_; }
+  VTime now() const { return now_; }
+
+  // --- CPU instructions -----------------------------------------------------------------
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+  void disable_interrupts();
+  void enable_interrupts();
+  bool save_and_disable_interrupts();  // pushf; cli — returns the saved interrupt flag
+  void restore_interrupts(bool enabled);  // popf
+  bool interrupts_enabled() const { return if_; }
+  void spin(std::uint16_t count);         // dec/jnz count-down, 0 meaning 65536
+  void execute(Work work);
+  void mark(const char* name, std::uint32_t value);  // a trace annotation, no time
+
+  // Idle-loop fast-forward. A polling loop whose iterations are identical until a reading
+  // decides differently may let the machine repeat the last iteration in one step. Each
+  // returns at once, doing nothing, unless the machine watched a whole clean iteration and
+  // no trace is attached; the iteration that decides is always run for real.
+  //
+  // Repeats the last timer-0 reading iteration (latch, read, read) while its reading would
+  // neither reach `stop` (when below 65536) nor wrap below the reading before it. Returns
+  // the last reading repeated, or `previous` when none was.
+  std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop);
+  // Repeats the last time-of-day service iteration while the tick count cannot change.
+  void skip_time_of_day_polls();
+
+  // --- BIOS services --------------------------------------------------------------------
+  TimeOfDay bios_time_of_day();
+  std::uint16_t bios_read_key();  // waits through the host; scan code high, character low
+
+  // --- devices --------------------------------------------------------------------------
+  Pit8254& pit() { return pit_; }
+  Keyboard& keyboard() { return keyboard_; }
+  TextScreen& screen() { return screen_; }
+  const TextScreen& screen() const { return screen_; }
+  std::uint32_t ticks() const { return ticks_; }
+
+  // A key press reaches the keyboard hardware now; the keyboard interrupt takes it into the
+  // BIOS buffer at once if interrupts are enabled, else when they are enabled again.
+  void press_key(std::uint16_t code);
+
+  // Speaker level (port 0x61 bit 1 AND channel 2 OUT) and its changes. Each edge toggles
+  // the level; edges_until brings them up to time t and returns those not yet taken.
+  bool speaker_level();
+  std::vector<VTime>& edges_until(VTime t);
+  void clear_edges() { edges_.clear(); }
+
+  // --- time -----------------------------------------------------------------------------
+  // Virtual time passes with the CPU idle (interrupts are still served).
+  void idle(VTime dt) { advance(dt); }
+  void idle_until(VTime t) {
+    if (t > now_) advance(t - now_);
+  }
+  // Replay: the clock jumps to t with no CPU work; devices act at exactly t.
+  void jump_to(VTime t);
+  std::uint8_t bus_in(std::uint16_t port);
+  void bus_out(std::uint16_t port, std::uint8_t value);
+
+  void set_host(Host* host) { host_ = host; }
+  Host* host() const { return host_; }
+  void set_sync_interval(VTime interval);
+  // Events from now on go to `sink` with times relative to now (nullptr: tracing off).
+  void set_trace(TraceSink* sink);
+  TraceSink* trace() const { return trace_; }
+  VTime trace_origin() const { return trace_origin_; }
+  void end_trace();  // records the end event
+
+  // Trace events made while this is nonzero are marked as made by the BIOS.
+  int bios_depth = 0;
+
+ private:
+  void advance(VTime dt);
+  void run_sync();
+  void service_irq0();
+  void service_irq1();
+  void set_interrupt_flag(bool enabled);
+  void refresh_irq0();
+  void write_system_port(std::uint8_t value);
+  std::uint8_t read_system_port();
+  void record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name = nullptr);
+  void poll_broken() { poll_ = Poll{}; }
+
+  const CpuPreset* cpu_;
+  VTime now_ = 0;
+  VTime port_cost_;
+  Pit8254 pit_;
+  Keyboard keyboard_;
+  TextScreen screen_;
+  std::uint8_t system_latch_ = 0x04;  // port 0x61 bits 0-3; bit 2 set: parity checks off
+  std::vector<VTime> edges_;
+  bool if_ = true;
+  bool irq0_pending_ = false;
+  VTime next_irq0_ = Pit8254::kNever;
+  std::uint32_t ticks_ = 0;
+  std::uint8_t midnight_ = 0;
+  Host* host_ = nullptr;
+  VTime sync_interval_ = kDefaultSyncInterval;
+  VTime next_sync_ = kDefaultSyncInterval;
+  bool in_sync_ = false;
+  TraceSink* trace_ = nullptr;
+  VTime trace_origin_ = 0;
+
+  // What the machine saw of the current polling loop.
+  struct Poll {
+    enum class Step : std::uint8_t { none, latched, low_read, high_read, time_of_day };
+    Step step = Step::none;
+    VTime last = 0;    // time of the last latch command or time-of-day call
+    VTime period = 0;  // time from one iteration's start to the next's, 0 when unknown
+  };
+  Poll poll_;
+};
+
+}  // namespace pc

@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "pc/vtime.h"
+
+namespace pc {
+
+// Intel 8254 programmable interval timer, binary counting, fed by the 1,193,181 Hz clock.
+//
+// Each counter is advanced lazily: its state is a segment of clock edges over which OUT is
+// constant and the counting element (CE) falls linearly, so reading it or finding its next
+// edge is arithmetic, never a walk over clocks. Clock edge k happens at k * kUnitsPerPitClock;
+// an access at time t sees every edge up to floor(t / kUnitsPerPitClock) and acts from the
+// next edge on, as the chip samples its inputs on the clock.
+class Pit8254 {
+ public:
+  static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+  enum class Kind : std::uint8_t {
+    waiting,     // no count yet, or stopped by its gate
+    preload,     // count written; it reaches the CE at the segment's end
+    high_half,   // mode 3, OUT high
+    low_half,    // mode 3, OUT low
+    rate_high,   // mode 2, OUT high until the CE reaches 1
+    rate_low,    // mode 2, OUT low for the one clock at CE 1
+    terminal,    // modes 0/1/4/5 counting towards the terminal count
+    strobe,      // modes 4/5, OUT low for one clock at the terminal count
+    done,        // modes 0/1/4/5 after the terminal count: OUT steady, CE wraps on
+  };
+
+  struct Segment {
+    Kind kind = Kind::waiting;
+    bool counting = false;        // CE falls by `step` per clock
+    std::uint8_t step = 0;
+    std::uint32_t ce_start = 0;   // CE at clock `start` (up to 65536)
+    std::uint64_t start = 0;      // clock index at which the CE held ce_start
+    std::uint64_t end = kNever;   // clock index of the segment's transition
+  };
+
+  struct Counter {
+    std::uint8_t mode = 0;
+    std::uint8_t access = 3;       // 1 LSB, 2 MSB, 3 LSB then MSB
+    std::uint32_t count = 65536;   // last complete count written, 0 stored as 65536
+    bool count_written = false;
+    bool write_msb_next = false;
+    bool read_msb_next = false;
+    std::uint8_t lsb = 0;
+    bool latched = false;
+    bool latch_msb_next = false;
+    std::uint16_t latch = 0;
+    bool status_latched = false;
+    std::uint8_t status = 0;
+    bool null_count = true;
+    bool gate = true;
+    bool out = true;
+    bool reload_pending = false;   // modes 2/3: a new count applies at the end of the half/period
+    bool suspended = false;        // modes 0/4 with GATE low: CE frozen
+    std::uint32_t n = 65536;       // count of the running cycle
+    Segment seg;
+    // When set, every OUT change is appended here as its virtual time.
+    std::vector<VTime>* edges = nullptr;
+  };
+
+  Pit8254();
+
+  // Register 0..2 is a counter's data port, 3 the control word register.
+  void write(VTime t, unsigned reg, std::uint8_t value);
+  std::uint8_t read(VTime t, unsigned reg);
+  void set_gate(VTime t, unsigned channel, bool high);
+  bool out(VTime t, unsigned channel) {
+    sync(channel, t);
+    return counters_[channel].out;
+  }
+
+  // Applies every clock edge up to time t.
+  void sync(unsigned channel, VTime t) { sync_clock(counters_[channel], clock_of(t)); }
+  // Where OUT changes go (nullptr: nowhere). Sync the counter first.
+  void route_edges(unsigned channel, std::vector<VTime>* edges) { counters_[channel].edges = edges; }
+
+  const Counter& counter(unsigned channel) const { return counters_[channel]; }
+  // The CE as the chip holds it at clock c of the current segment (16-bit, 65536 reads as 0).
+  static std::uint16_t ce_at(const Counter& c, std::uint64_t clock);
+  // Time of the first rising OUT edge strictly after time t (kNever if none is due).
+  VTime next_rising_edge(unsigned channel, VTime t);
+
+  static constexpr std::uint64_t clock_of(VTime t) { return t / kUnitsPerPitClock; }
+  static constexpr VTime time_of(std::uint64_t clock) { return clock * kUnitsPerPitClock; }
+
+ private:
+  static void sync_clock(Counter& c, std::uint64_t clock);
+  static void end_segment(Counter& c);
+  static void start_cycle(Counter& c, std::uint64_t clock);
+  static void set_out(Counter& c, VTime t, bool level);
+  static void enter(Counter& c, Kind kind, std::uint64_t start, std::uint32_t ce, std::uint8_t step,
+                    std::uint64_t length);
+  void control(VTime t, std::uint8_t value);
+  void count_complete(Counter& c, VTime t);
+
+  Counter counters_[3];
+};
+
+}  // namespace pc

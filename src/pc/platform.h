@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+
+#include "pc/cpu_preset.h"
+#include "pc/machine.h"
+
+// The platform interface the demo code calls: the CPU's port and interrupt instructions, its
+// count-down loop, the BIOS services and direct text memory. Each acts on the machine bound
+// with pc::Bind.
+namespace pc {
+
+Machine& machine();
+
+// Binds a machine to the platform interface for the lifetime of this object.
+class Bind {
+ public:
+  explicit Bind(Machine& m);
+  ~Bind();
+  Bind(const Bind&) = delete;
+  Bind& operator=(const Bind&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+// The program ends through the run time's exit with this status; whoever runs the demo
+// catches it.
+struct ProgramExit {
+  int status = 0;
+};
+
+inline std::uint8_t in(std::uint16_t port) { return machine().in(port); }
+inline void out(std::uint16_t port, std::uint8_t value) { machine().out(port, value); }
+inline void disable_interrupts() { machine().disable_interrupts(); }
+inline void enable_interrupts() { machine().enable_interrupts(); }
+inline bool save_and_disable_interrupts() { return machine().save_and_disable_interrupts(); }
+inline void restore_interrupts(bool enabled) { machine().restore_interrupts(enabled); }
+inline void spin(std::uint16_t count) { machine().spin(count); }
+inline void execute(Work work) { machine().execute(work); }
+inline void mark(const char* name, std::uint32_t value) { machine().mark(name, value); }
+inline std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
+  return machine().skip_timer0_polls(previous, stop);
+}
+inline void skip_time_of_day_polls() { machine().skip_time_of_day_polls(); }
+
+inline TimeOfDay bios_time_of_day() { return machine().bios_time_of_day(); }
+inline std::uint16_t bios_read_key() { return machine().bios_read_key(); }
+
+inline TextScreen& video() { return machine().screen(); }
+
+[[noreturn]] void exit_program(int status);
+
+}  // namespace pc

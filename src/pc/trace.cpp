@@ -1,0 +1,137 @@
+#include "pc/trace.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace pc {
+
+namespace {
+
+constexpr std::uint16_t kControlPort = 0x43;
+constexpr std::uint16_t kChannel2Port = 0x42;
+constexpr std::uint16_t kSystemPort = 0x61;
+
+}  // namespace
+
+void SummaryCounter::record(const TraceEvent& e) {
+  TraceSummary& s = summary_;
+  switch (e.type) {
+    case TraceEvent::Type::out: {
+      if (e.port == kControlPort) {
+        const unsigned select = e.value >> 6;
+        const unsigned access = (e.value >> 4) & 3;
+        if (select == 3 || access == 0) {
+          ++s.latches;
+        } else if (select == 2) {
+          ++s.control_words;
+          ch2_access_ = static_cast<std::uint8_t>(access);
+          ch2_msb_next_ = false;
+        }
+      } else if (e.port == kChannel2Port) {
+        if (ch2_access_ != 3 || ch2_msb_next_) ++s.divisor_loads;
+        if (ch2_access_ == 3) ch2_msb_next_ = !ch2_msb_next_;
+      } else if (e.port == kSystemPort) {
+        const unsigned bits = e.value & 3;
+        if (bits == 3 && !gate_open_) {
+          ++s.gate_opens;
+          gate_open_ = true;
+        } else if (bits == 0 && gate_open_) {
+          ++s.gate_closes;
+          gate_open_ = false;
+        }
+      }
+      const bool speaker_write = e.port == kChannel2Port || e.port == kSystemPort ||
+                                 (e.port == kControlPort && (e.value >> 6) == 2);
+      if (speaker_write && !interrupts_ && !e.by_bios) s.masked = true;
+      break;
+    }
+    case TraceEvent::Type::cli:
+      if (!e.by_bios) interrupts_ = false;
+      break;
+    case TraceEvent::Type::sti:
+      if (!e.by_bios) interrupts_ = true;
+      break;
+    case TraceEvent::Type::spin:
+      s.spin_iterations += e.value;
+      if (!interrupts_) s.masked = true;
+      break;
+    case TraceEvent::Type::mark:
+      if (e.name && std::string_view(e.name) == "tone_on") ++s.tone_on_calls;
+      break;
+    case TraceEvent::Type::end:
+      s.duration = e.time;
+      break;
+    case TraceEvent::Type::in:
+    case TraceEvent::Type::bios:
+      break;
+  }
+}
+
+TraceSummary summarize(const std::vector<TraceEvent>& events) {
+  SummaryCounter counter;
+  for (const TraceEvent& e : events) counter.record(e);
+  return counter.summary();
+}
+
+std::string TraceSummary::format() const {
+  char duration_text[64];
+  std::snprintf(duration_text, sizeof duration_text, "%.3f", to_ms(duration));
+  std::string text;
+  auto line = [&text](const char* name, const std::string& value) {
+    text += name;
+    text += ": ";
+    text += value;
+    text += '\n';
+  };
+  line("control_words", std::to_string(control_words));
+  line("latches", std::to_string(latches));
+  line("divisor_loads", std::to_string(divisor_loads));
+  line("gate_opens", std::to_string(gate_opens));
+  line("gate_closes", std::to_string(gate_closes));
+  line("spin_iterations", std::to_string(spin_iterations));
+  line("tone_on_calls", std::to_string(tone_on_calls));
+  line("masked", masked ? "yes" : "no");
+  line("duration_ms", duration_text);
+  return text;
+}
+
+TraceWriter::TraceWriter(std::ostream& out) : out_(out) {
+  out_ << "vornaby-trace 1\n"
+       << "clock " << kUnitsPerSecond << "\n"
+       << "# times in units of 1/" << kUnitsPerSecond << " s (16000 per 8254 clock)\n";
+}
+
+void TraceWriter::record(const TraceEvent& e) {
+  char line[128];
+  const char* bios = e.by_bios ? " bios" : "";
+  const auto t = static_cast<unsigned long long>(e.time);
+  switch (e.type) {
+    case TraceEvent::Type::out:
+      std::snprintf(line, sizeof line, "%llu out 0x%02x 0x%02x%s\n", t, e.port, e.value, bios);
+      break;
+    case TraceEvent::Type::in:
+      std::snprintf(line, sizeof line, "%llu in 0x%02x 0x%02x%s\n", t, e.port, e.value, bios);
+      break;
+    case TraceEvent::Type::cli:
+      std::snprintf(line, sizeof line, "%llu cli%s\n", t, bios);
+      break;
+    case TraceEvent::Type::sti:
+      std::snprintf(line, sizeof line, "%llu sti%s\n", t, bios);
+      break;
+    case TraceEvent::Type::spin:
+      std::snprintf(line, sizeof line, "%llu spin %u\n", t, e.value);
+      break;
+    case TraceEvent::Type::bios:
+      std::snprintf(line, sizeof line, "%llu int 0x%02x 0x%02x\n", t, e.port, e.value);
+      break;
+    case TraceEvent::Type::mark:
+      std::snprintf(line, sizeof line, "%llu mark %s %u\n", t, e.name ? e.name : "?", e.value);
+      break;
+    case TraceEvent::Type::end:
+      std::snprintf(line, sizeof line, "%llu end\n", t);
+      break;
+  }
+  out_ << line;
+}
+
+}  // namespace pc
