@@ -13,7 +13,11 @@ constexpr std::array kPresets{
     // i486 manual: DEC 1 + JNZ taken 3; far CALL 18 + RET 13; DIV 24-40; ISA I/O ~0.75 us.
     CpuPreset{"486dx-33", "Intel 486DX at 33 MHz", 33'333'333, 4, 750, {18, 60, 6, 18, 150, 220}},
     // Same core as the 486DX at twice the clock; I/O stays bound by the 8.33 MHz ISA bus.
-    CpuPreset{"486dx2-66", "Intel 486DX2 at 66 MHz (the demo's own target)", 66'666'667, 4, 700,
+    CpuPreset{"486dx2-66",
+              "Intel 486DX2 at 66 MHz (the demo's own target)",
+              66'666'667,
+              4,
+              700,
               {18, 60, 6, 18, 150, 220}},
     // Pentium manual: DEC/JNZ pair in the U and V pipes, 1 clock; DIV 25-41; ISA I/O ~0.65 us.
     CpuPreset{"pentium-100", "Intel Pentium at 100 MHz", 100'000'000, 1, 650, {8, 45, 2, 16, 110, 160}},

@@ -63,6 +63,10 @@ void Machine::advance(VTime dt) {
   if (now_ >= next_sync_ && !in_sync_) run_sync();
 }
 
+void Machine::idle_until(VTime t) {
+  while (now_ < t) advance(std::min(t, next_sync_) - now_);
+}
+
 void Machine::jump_to(VTime t) {
   while (next_irq0_ <= t) {
     const VTime edge = next_irq0_;

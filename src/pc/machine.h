@@ -30,8 +30,8 @@ struct NoInput {};
 
 // BIOS time-of-day service (interrupt 0x1A, function 0x00) results.
 struct TimeOfDay {
-  std::uint16_t high = 0;  // CX
-  std::uint16_t low = 0;   // DX
+  std::uint16_t high = 0;     // CX
+  std::uint16_t low = 0;      // DX
   std::uint8_t midnight = 0;  // AL: nonzero once after the count passed midnight
 };
 
@@ -55,10 +55,10 @@ class Machine {
   void out(std::uint16_t port, std::uint8_t value);
   void disable_interrupts();
   void enable_interrupts();
-  bool save_and_disable_interrupts();  // pushf; cli — returns the saved interrupt flag
+  bool save_and_disable_interrupts();     // pushf; cli — returns the saved interrupt flag
   void restore_interrupts(bool enabled);  // popf
   bool interrupts_enabled() const { return if_; }
-  void spin(std::uint16_t count);         // dec/jnz count-down, 0 meaning 65536
+  void spin(std::uint16_t count);  // dec/jnz count-down, 0 meaning 65536
   void execute(Work work);
   void mark(const char* name, std::uint32_t value);  // a trace annotation, no time
 
@@ -96,11 +96,10 @@ class Machine {
   void clear_edges() { edges_.clear(); }
 
   // --- time -----------------------------------------------------------------------------
-  // Virtual time passes with the CPU idle (interrupts are still served).
-  void idle(VTime dt) { advance(dt); }
-  void idle_until(VTime t) {
-    if (t > now_) advance(t - now_);
-  }
+  // Virtual time passes with the CPU idle (interrupts are still served), the host synced at
+  // every sync interval on the way.
+  void idle(VTime dt) { idle_until(now_ + dt); }
+  void idle_until(VTime t);
   // Replay: the clock jumps to t with no CPU work; devices act at exactly t.
   void jump_to(VTime t);
   std::uint8_t bus_in(std::uint16_t port);

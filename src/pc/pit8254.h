@@ -19,30 +19,30 @@ class Pit8254 {
   static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 
   enum class Kind : std::uint8_t {
-    waiting,     // no count yet, or stopped by its gate
-    preload,     // count written; it reaches the CE at the segment's end
-    high_half,   // mode 3, OUT high
-    low_half,    // mode 3, OUT low
-    rate_high,   // mode 2, OUT high until the CE reaches 1
-    rate_low,    // mode 2, OUT low for the one clock at CE 1
-    terminal,    // modes 0/1/4/5 counting towards the terminal count
-    strobe,      // modes 4/5, OUT low for one clock at the terminal count
-    done,        // modes 0/1/4/5 after the terminal count: OUT steady, CE wraps on
+    waiting,    // no count yet, or stopped by its gate
+    preload,    // count written; it reaches the CE at the segment's end
+    high_half,  // mode 3, OUT high
+    low_half,   // mode 3, OUT low
+    rate_high,  // mode 2, OUT high until the CE reaches 1
+    rate_low,   // mode 2, OUT low for the one clock at CE 1
+    terminal,   // modes 0/1/4/5 counting towards the terminal count
+    strobe,     // modes 4/5, OUT low for one clock at the terminal count
+    done,       // modes 0/1/4/5 after the terminal count: OUT steady, CE wraps on
   };
 
   struct Segment {
     Kind kind = Kind::waiting;
-    bool counting = false;        // CE falls by `step` per clock
+    bool counting = false;  // CE falls by `step` per clock
     std::uint8_t step = 0;
-    std::uint32_t ce_start = 0;   // CE at clock `start` (up to 65536)
-    std::uint64_t start = 0;      // clock index at which the CE held ce_start
-    std::uint64_t end = kNever;   // clock index of the segment's transition
+    std::uint32_t ce_start = 0;  // CE at clock `start` (up to 65536)
+    std::uint64_t start = 0;     // clock index at which the CE held ce_start
+    std::uint64_t end = kNever;  // clock index of the segment's transition
   };
 
   struct Counter {
     std::uint8_t mode = 0;
-    std::uint8_t access = 3;       // 1 LSB, 2 MSB, 3 LSB then MSB
-    std::uint32_t count = 65536;   // last complete count written, 0 stored as 65536
+    std::uint8_t access = 3;      // 1 LSB, 2 MSB, 3 LSB then MSB
+    std::uint32_t count = 65536;  // last complete count written, 0 stored as 65536
     bool count_written = false;
     bool write_msb_next = false;
     bool read_msb_next = false;
@@ -55,9 +55,9 @@ class Pit8254 {
     bool null_count = true;
     bool gate = true;
     bool out = true;
-    bool reload_pending = false;   // modes 2/3: a new count applies at the end of the half/period
-    bool suspended = false;        // modes 0/4 with GATE low: CE frozen
-    std::uint32_t n = 65536;       // count of the running cycle
+    bool reload_pending = false;  // modes 2/3: a new count applies at the end of the half/period
+    bool suspended = false;       // modes 0/4 with GATE low: CE frozen
+    std::uint32_t n = 65536;      // count of the running cycle
     Segment seg;
     // When set, every OUT change is appended here as its virtual time.
     std::vector<VTime>* edges = nullptr;

@@ -40,8 +40,8 @@ void SummaryCounter::record(const TraceEvent& e) {
           gate_open_ = false;
         }
       }
-      const bool speaker_write = e.port == kChannel2Port || e.port == kSystemPort ||
-                                 (e.port == kControlPort && (e.value >> 6) == 2);
+      const bool speaker_write =
+          e.port == kChannel2Port || e.port == kSystemPort || (e.port == kControlPort && (e.value >> 6) == 2);
       if (speaker_write && !interrupts_ && !e.by_bios) s.masked = true;
       break;
     }

@@ -51,10 +51,10 @@ struct TraceSummary {
   std::uint64_t gate_closes = 0;    // ... and back
   std::uint64_t spin_iterations = 0;
   std::uint64_t tone_on_calls = 0;
-  bool masked = false;              // a count-down or speaker write ran with interrupts disabled
-  VTime duration = 0;               // time of the end event
+  bool masked = false;  // a count-down or speaker write ran with interrupts disabled
+  VTime duration = 0;   // time of the end event
 
-  std::string format() const;       // "name: value" lines
+  std::string format() const;  // "name: value" lines
 };
 
 // Accumulates a summary as events arrive, so a long run needs no log.

@@ -17,7 +17,8 @@ double tone_amplitude(std::span<const float> samples, double rate, double hz) {
   if (n < 2) return 0;
   double re = 0, im = 0, window_sum = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
+    const double w =
+        0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
     const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate;
     re += w * samples[i] * std::cos(phase);
     im -= w * samples[i] * std::sin(phase);

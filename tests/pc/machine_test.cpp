@@ -1,0 +1,149 @@
+#include "pc/machine.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/platform.h"
+
+namespace {
+
+using pc::Machine;
+using pc::VTime;
+
+TEST(Machine, UnknownPortsReadFFAndIgnoreWrites) {
+  Machine m;
+  m.out(0x80, 0x12);
+  EXPECT_EQ(m.in(0x80), 0xFF);
+  EXPECT_EQ(m.in(0x3F8), 0xFF);
+}
+
+TEST(Machine, EveryPortAccessCostsThePresetsBusTime) {
+  for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
+    Machine m(cpu);
+    const VTime before = m.now();
+    m.in(0x61);
+    m.out(0x61, 0x04);
+    EXPECT_EQ(m.now() - before, 2 * cpu.port_access()) << cpu.name;
+  }
+}
+
+TEST(Machine, SystemPortKeepsItsLowBitsAndShowsOut2AndRefresh) {
+  Machine m;
+  const std::uint8_t power_on = m.in(0x61);
+  EXPECT_EQ(power_on & 0x0F, 0x04);  // parity checks off, gate and speaker off
+  EXPECT_EQ(power_on & 0x20, 0x20);  // counter 2 OUT is high while its gate is low
+  m.out(0x61, 0x07);
+  EXPECT_EQ(m.in(0x61) & 0x0F, 0x07);
+  bool seen[2] = {false, false};
+  for (int i = 0; i < 40; ++i) seen[(m.in(0x61) >> 4) & 1] = true;
+  EXPECT_TRUE(seen[0] && seen[1]) << "bit 4 toggles with memory refresh";
+}
+
+TEST(Machine, Out2FollowsCounter2OnBit5) {
+  Machine m;
+  m.out(0x43, 0xB6);
+  m.out(0x42, 0x00);
+  m.out(0x42, 0x10);  // 4096: 2048 clocks each half, about 1.7 ms
+  m.out(0x61, 0x05);  // gate on, speaker off
+  m.idle(pc::from_ms(1));
+  EXPECT_EQ(m.in(0x61) & 0x20, 0x20);
+  m.idle(pc::from_ms(1));
+  EXPECT_EQ(m.in(0x61) & 0x20, 0x00);
+  EXPECT_TRUE(m.edges_until(m.now()).empty()) << "speaker bit clear: nothing sounds";
+}
+
+TEST(Machine, SpeakerLevelIsBit1AndOut2) {
+  Machine m;
+  m.out(0x43, 0xB6);
+  m.out(0x42, 0xA9);
+  m.out(0x42, 0x04);  // 1193: 1000.15 Hz
+  const VTime open = m.now() + m.cpu().port_access();
+  m.out(0x61, 0x07);
+  EXPECT_TRUE(m.speaker_level());
+  m.idle(pc::from_ms(100));
+  const std::vector<VTime>& edges = m.edges_until(m.now());
+  ASSERT_GE(edges.size(), 200u);
+  EXPECT_EQ(edges[0], open);  // OUT is already high: the speaker sounds as the gate opens
+  // Half periods of 597 and 596 clocks after the load at the next clock.
+  EXPECT_EQ(edges[2] - edges[1], 596 * pc::kUnitsPerPitClock);
+  EXPECT_EQ(edges[3] - edges[2], 597 * pc::kUnitsPerPitClock);
+}
+
+TEST(Machine, TimerTicksCountOnlyWhileInterruptsAreEnabledWithOnePending) {
+  Machine m;
+  m.idle(pc::kUnitsPerSecond);
+  EXPECT_EQ(m.ticks(), 18u);
+  m.disable_interrupts();
+  m.idle(pc::kUnitsPerSecond);
+  EXPECT_EQ(m.ticks(), 18u);
+  m.enable_interrupts();
+  EXPECT_EQ(m.ticks(), 19u) << "the controller held one request";
+}
+
+TEST(Machine, TimeOfDayServiceCountsAPendingTickUnderMasking) {
+  Machine m;
+  m.disable_interrupts();
+  const std::uint16_t start = m.bios_time_of_day().low;
+  int calls = 0;
+  while (m.bios_time_of_day().low == start && calls < 1'000'000) ++calls;
+  EXPECT_LT(calls, 1'000'000);
+  EXPECT_FALSE(m.interrupts_enabled());
+  EXPECT_LE(m.now(), 2 * 65536 * pc::kUnitsPerPitClock);
+}
+
+TEST(Machine, CountDownCostsItsIterationsAndIsLengthenedByInterrupts) {
+  const pc::CpuPreset& cpu = pc::default_cpu();
+  Machine masked;
+  masked.disable_interrupts();
+  const VTime start = masked.now();
+  masked.spin(0);
+  EXPECT_EQ(masked.now() - start, cpu.spin(65536));
+  masked.spin(1);
+  EXPECT_EQ(masked.now() - start, cpu.spin(65536) + cpu.spin(1));
+
+  Machine open;
+  const VTime t0 = open.now();
+  for (int i = 0; i < 1000; ++i) open.spin(65000);
+  const VTime plain = 1000 * cpu.spin(65000);
+  const std::uint32_t ticks = open.ticks();
+  EXPECT_GT(ticks, 0u);
+  EXPECT_EQ(open.now() - t0, plain + ticks * cpu.work(pc::Work::irq_handler));
+}
+
+TEST(Machine, KeysWaitInTheHardwareWhileMasked) {
+  Machine m;
+  m.disable_interrupts();
+  for (std::uint16_t k = 1; k <= 20; ++k) m.press_key(k);
+  EXPECT_FALSE(m.keyboard().has_key());
+  m.enable_interrupts();
+  EXPECT_EQ(m.keyboard().buffered(), pc::Keyboard::kBufferKeys);
+  EXPECT_EQ(m.keyboard().pop(), 1);
+  EXPECT_EQ(m.keyboard().lost(), 20u - pc::Keyboard::kBufferKeys);
+}
+
+// A host that hands over one scripted key per wait.
+class OneKeyHost : public pc::Host {
+ public:
+  void sync(Machine&) override { ++syncs; }
+  void wait_for_key(Machine& m) override {
+    m.idle(pc::from_ms(100));
+    m.press_key(0x1C0D);
+  }
+  int syncs = 0;
+};
+
+TEST(Machine, ReadKeyWaitsThroughTheHostWhileTimeRuns) {
+  Machine m;
+  OneKeyHost host;
+  m.set_host(&host);
+  EXPECT_EQ(m.bios_read_key(), 0x1C0D);
+  EXPECT_GE(m.now(), pc::from_ms(100));
+  EXPECT_EQ(host.syncs, 20);
+  EXPECT_EQ(m.ticks(), 1u);
+}
+
+TEST(Machine, ReadKeyWithoutHostOrKeysThrows) {
+  Machine m;
+  EXPECT_THROW(m.bios_read_key(), pc::NoInput);
+}
+
+}  // namespace
