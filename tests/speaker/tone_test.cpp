@@ -120,7 +120,7 @@ TEST_F(ToneTest, WaitLastsItsMilliseconds) {
 
 TEST(ToneWait, FastForwardedWaitEndsWhereTheLiteralLoopDoes) {
   for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
-    for (const std::uint16_t ms : {0u, 1u, 2u, 5u, 27u, 28u, 55u, 100u, 1000u, 3000u}) {
+    for (const unsigned ms : {0u, 1u, 2u, 5u, 27u, 28u, 55u, 100u, 1000u, 3000u}) {
       for (const bool mode2 : {false, true}) {
         pc::VTime ends[2];
         std::uint32_t ticks[2];
@@ -137,7 +137,7 @@ TEST(ToneWait, FastForwardedWaitEndsWhereTheLiteralLoopDoes) {
           }
           speaker::calibrate_wait();
           m.idle(static_cast<pc::VTime>(ms) * 7'777'777);  // vary the phase
-          speaker::wait_ms(ms);
+          speaker::wait_ms(static_cast<std::uint16_t>(ms));
           speaker::wait_ms(static_cast<std::uint16_t>(ms / 2));
           ends[traced] = m.now();
           ticks[traced] = m.ticks();
