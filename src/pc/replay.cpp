@@ -1,0 +1,32 @@
+#include "pc/replay.h"
+
+namespace pc {
+
+VTime replay(const ParsedTrace& trace, Machine& machine) {
+  const VTime origin = machine.now();
+  for (const TraceEvent& e : trace.events) {
+    machine.jump_to(origin + e.time);
+    switch (e.type) {
+      case TraceEvent::Type::out:
+        machine.bus_out(e.port, static_cast<std::uint8_t>(e.value));
+        break;
+      case TraceEvent::Type::in:
+        machine.bus_in(e.port);
+        break;
+      case TraceEvent::Type::cli:
+        machine.disable_interrupts();
+        break;
+      case TraceEvent::Type::sti:
+        machine.enable_interrupts();
+        break;
+      case TraceEvent::Type::spin:
+      case TraceEvent::Type::bios:
+      case TraceEvent::Type::mark:
+      case TraceEvent::Type::end:
+        break;
+    }
+  }
+  return machine.now();
+}
+
+}  // namespace pc

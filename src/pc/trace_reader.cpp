@@ -1,0 +1,149 @@
+#include "pc/trace_reader.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace pc {
+
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::istream& in) : in_(in) {}
+
+  ParsedTrace read() {
+    std::string line;
+    bool header = false;
+    std::uint64_t clock = 0;
+    std::uint64_t last = 0;
+    bool ended = false;
+    while (std::getline(in_, line)) {
+      ++number_;
+      const auto words = words_of(line);
+      if (words.empty() || words[0].front() == '#') continue;
+      if (!header) {
+        if (words.size() != 2 || words[0] != "vornaby-trace" || words[1] != "1")
+          fail("expected the header 'vornaby-trace 1'");
+        header = true;
+        continue;
+      }
+      if (words[0] == "clock") {
+        if (clock != 0) fail("'clock' given twice");
+        if (words.size() != 2) fail("'clock' takes one number");
+        clock = number(words[1], "clock rate");
+        if (clock == 0) fail("the clock rate must be positive");
+        continue;
+      }
+      if (clock == 0) fail("expected 'clock RATE' before the first event");
+      if (ended) fail("nothing may follow 'end'");
+      if (words.size() < 2) fail("expected 'TIME WORD ...'");
+      const std::uint64_t t = number(words[0], "time");
+      if (t < last)
+        fail("time goes backwards (" + std::string(words[0]) + " after " + std::to_string(last) + ")");
+      last = t;
+      TraceEvent e;
+      e.time = static_cast<VTime>(static_cast<unsigned __int128>(t) * kUnitsPerSecond / clock);
+      parse_event(words, e);
+      ended = e.type == TraceEvent::Type::end;
+      trace_.events.push_back(e);
+    }
+    if (!header) fail("empty trace: expected the header 'vornaby-trace 1'");
+    if (!ended) {
+      ++number_;
+      fail("missing 'end'");
+    }
+    return std::move(trace_);
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& why) const {
+    throw TraceFormatError("line " + std::to_string(number_) + ": " + why);
+  }
+
+  std::uint64_t number(std::string_view text, const char* what) const {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+      text.remove_prefix(2);
+      base = 16;
+    }
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc{} || end != text.data() + text.size())
+      fail(std::string("bad ") + what + " " + std::string(text));
+    return value;
+  }
+
+  std::uint64_t bounded(std::string_view text, const char* what, std::uint64_t max) const {
+    const std::uint64_t v = number(text, what);
+    if (v > max) fail(std::string(what) + " " + std::string(text) + " is over " + std::to_string(max));
+    return v;
+  }
+
+  void arity(const std::vector<std::string_view>& w, std::size_t operands, bool bios_flag) const {
+    const std::size_t given = w.size() - 2;
+    if (given == operands) return;
+    if (bios_flag && given == operands + 1 && w.back() == "bios") return;
+    std::string why(w[1]);
+    why += " takes " + std::to_string(operands) + (operands == 1 ? " operand" : " operands");
+    fail(why);
+  }
+
+  void parse_event(const std::vector<std::string_view>& w, TraceEvent& e) {
+    using T = TraceEvent::Type;
+    const std::string_view word = w[1];
+    if (word == "out" || word == "in") {
+      arity(w, 2, true);
+      e.type = word == "out" ? T::out : T::in;
+      e.port = static_cast<std::uint16_t>(bounded(w[2], "port", 0xFFFF));
+      e.value = static_cast<std::uint32_t>(bounded(w[3], "value", 0xFF));
+      e.by_bios = w.size() == 5;
+    } else if (word == "cli" || word == "sti") {
+      arity(w, 0, true);
+      e.type = word == "cli" ? T::cli : T::sti;
+      e.by_bios = w.size() == 3;
+    } else if (word == "spin") {
+      arity(w, 1, false);
+      e.type = T::spin;
+      e.value = static_cast<std::uint32_t>(bounded(w[2], "count", 65536));
+    } else if (word == "int") {
+      arity(w, 2, false);
+      e.type = T::bios;
+      e.port = static_cast<std::uint16_t>(bounded(w[2], "interrupt", 0xFF));
+      e.value = static_cast<std::uint32_t>(bounded(w[3], "function", 0xFF));
+    } else if (word == "mark") {
+      arity(w, 2, false);
+      e.type = T::mark;
+      e.name = trace_.names.emplace_back(w[2]).c_str();
+      e.value = static_cast<std::uint32_t>(bounded(w[3], "value", 0xFFFFFFFF));
+    } else if (word == "end") {
+      arity(w, 0, false);
+      e.type = T::end;
+    } else {
+      std::string why = "unknown word ";
+      why += word;
+      fail(why);
+    }
+  }
+
+  std::istream& in_;
+  int number_ = 0;
+  ParsedTrace trace_;
+};
+
+}  // namespace
+
+ParsedTrace read_trace(std::istream& in) { return Reader(in).read(); }
+
+}  // namespace pc

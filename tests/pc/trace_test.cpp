@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "pc/replay.h"
+#include "pc/trace_reader.h"
+#include "speaker/tone.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using pc::TraceEvent;
+
+const char* const kExample =
+    "vornaby-trace 1\n"
+    "clock 1000000\n"
+    "# times are integers in units of 1/clock seconds, non-decreasing\n"
+    "0 out 0x43 0xb6\n"
+    "5 out 0x42 0xa9\n"
+    "6 out 0x42 0x04\n"
+    "10 in 0x61 0x30\n"
+    "12 out 0x61 0x33\n"
+    "1000012 out 0x61 0x30\n"
+    "1500000 end\n";
+
+pc::ParsedTrace parse(const std::string& text) {
+  std::istringstream in(text);
+  return pc::read_trace(in);
+}
+
+TEST(TraceReader, ReadsTheDocumentedExample) {
+  const pc::ParsedTrace t = parse(kExample);
+  ASSERT_EQ(t.events.size(), 7u);
+  EXPECT_EQ(t.events[1].type, TraceEvent::Type::out);
+  EXPECT_EQ(t.events[1].port, 0x42);
+  EXPECT_EQ(t.events[1].value, 0xA9u);
+  EXPECT_EQ(t.events[1].time, 5 * pc::kUnitsPerSecond / 1'000'000);
+  EXPECT_EQ(t.events.back().type, TraceEvent::Type::end);
+  EXPECT_EQ(t.events.back().time, pc::kUnitsPerSecond * 3 / 2);
+}
+
+TEST(TraceReader, RejectsBadInputNamingTheLine) {
+  const std::string head = "vornaby-trace 1\nclock 1000\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {head + "0 jump 0x43 0\n1 end\n", "line 3: unknown word jump"},
+      {head + "5 out 0x43 0\n4 end\n", "line 4: time goes backwards (4 after 5)"},
+      {head + "0 out 0x42 0x100\n1 end\n", "line 3: value 0x100 is over 255"},
+      {head + "0 out 0x42 256\n1 end\n", "line 3: value 256 is over 255"},
+      {head + "0 out 0x42 7\n", "line 4: missing 'end'"},
+      {head + "0 out 0x42\n1 end\n", "line 3: out takes 2 operands"},
+      {head + "x out 0x42 1\n1 end\n", "line 3: bad time x"},
+      {head + "1 end\n2 out 0x61 0\n", "line 4: nothing may follow 'end'"},
+      {"vornaby-trace 2\nclock 1\n0 end\n", "line 1: expected the header 'vornaby-trace 1'"},
+      {"vornaby-trace 1\n0 end\n", "line 2: expected 'clock RATE' before the first event"},
+      {"", "line 0: empty trace: expected the header 'vornaby-trace 1'"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      parse(text);
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const pc::TraceFormatError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}
+
+class RecordAndReplay : public testing_support::MachineTest {};
+
+// A run recorded in the text form and replayed into a fresh machine makes the same speaker
+// edges, to the unit, as the run itself.
+TEST_F(RecordAndReplay, ReplayGivesTheRunsEdges) {
+  machine_.set_trace(nullptr);
+  speaker::start_program();
+  speaker::calibrate_wait();
+  machine_.idle_until((machine_.now() / pc::kUnitsPerPitClock + 1) * pc::kUnitsPerPitClock);
+  const pc::VTime origin = machine_.now();
+  std::ostringstream text;
+  pc::TraceWriter writer(text);
+  machine_.set_trace(&writer);
+  speaker::tone_on(1000);
+  speaker::wait_ms(20);
+  speaker::tone_on(3000);
+  speaker::wait_ms(7);
+  speaker::tone_off();
+  speaker::beep_pair(200, 100);
+  speaker::wait_ms(3);
+  machine_.end_trace();
+  std::vector<pc::VTime> run = machine_.edges_until(machine_.now());
+  for (pc::VTime& t : run) t -= origin;
+
+  pc::Machine fresh;
+  const pc::ParsedTrace trace = parse(text.str());
+  const pc::VTime end = pc::replay(trace, fresh);
+  EXPECT_EQ(end, machine_.now() - origin);
+  EXPECT_EQ(fresh.edges_until(end), run);
+  EXPECT_GT(run.size(), 90u);
+
+  // The text form keeps every event.
+  std::ostringstream again;
+  pc::TraceWriter rewriter(again);
+  for (const TraceEvent& e : trace.events) rewriter.record(e);
+  EXPECT_EQ(again.str(), text.str());
+}
+
+TEST_F(RecordAndReplay, SummaryCountsWhatTheHardwareSaw) {
+  speaker::tone_on(1000);  // from silence: gate open, control word, divisor
+  speaker::tone_on(1200);  // retune: divisor only
+  speaker::tone_on(10);    // ignored
+  speaker::tone_off();
+  pc::disable_interrupts();
+  pc::spin(0);
+  pc::out(0x61, 0x03);
+  pc::out(0x61, 0x00);
+  pc::enable_interrupts();
+  machine_.end_trace();
+  const pc::TraceSummary s = pc::summarize(log_.events);
+  EXPECT_EQ(s.control_words, 1u);
+  EXPECT_EQ(s.divisor_loads, 2u);
+  EXPECT_EQ(s.gate_opens, 2u);
+  EXPECT_EQ(s.gate_closes, 2u);
+  EXPECT_EQ(s.spin_iterations, 65536u);
+  EXPECT_EQ(s.tone_on_calls, 3u);
+  EXPECT_TRUE(s.masked);
+  EXPECT_EQ(s.duration, machine_.now());
+  EXPECT_NE(s.format().find("masked: yes\n"), std::string::npos);
+}
+
+TEST_F(RecordAndReplay, ReadingTheTimerAloneIsNotMasking) {
+  speaker::tone_on(500);
+  speaker::wait_ms(5);
+  speaker::tone_off();
+  machine_.end_trace();
+  const pc::TraceSummary s = pc::summarize(log_.events);
+  EXPECT_FALSE(s.masked);
+  EXPECT_GT(s.latches, 2u);
+}
+
+}  // namespace
