@@ -19,7 +19,10 @@ struct SyncGuard {
 
 }  // namespace
 
-Machine::Machine(const CpuPreset& cpu) : cpu_(&cpu), port_cost_(cpu.port_access()) { refresh_irq0(); }
+Machine::Machine(const CpuPreset& cpu) : cpu_(&cpu), port_cost_(cpu.port_access()) {
+  for (int w = 0; w < kWorkKinds; ++w) work_cost_[w] = cpu.work(static_cast<Work>(w));
+  refresh_irq0();
+}
 
 void Machine::record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name) {
   trace_->record(TraceEvent{now_ - trace_origin_, type, bios_depth > 0, port, value, name});
@@ -37,14 +40,17 @@ void Machine::end_trace() {
 void Machine::set_sync_interval(VTime interval) {
   sync_interval_ = interval;
   next_sync_ = (now_ / interval + 1) * interval;
+  update_next_event();
 }
 
-void Machine::refresh_irq0() { next_irq0_ = pit_.next_rising_edge(0, now_); }
+void Machine::refresh_irq0() {
+  next_irq0_ = pit_.next_rising_edge(0, now_);
+  update_next_event();
+}
 
 // --- time -----------------------------------------------------------------------------------
 
-void Machine::advance(VTime dt) {
-  VTime target = now_ + dt;
+void Machine::advance_to(VTime target) {
   // IRQ0 comes with each rising edge of counter 0's OUT. Served at once when interrupts are
   // enabled, its handler's run time pushes the rest of the work later; while they are masked
   // the interrupt controller keeps one request pending.
@@ -53,7 +59,7 @@ void Machine::advance(VTime dt) {
     if (if_) {
       now_ = std::max(now_, edge);
       service_irq0();
-      target += cpu_->work(Work::irq_handler);
+      target += work_cost_[static_cast<int>(Work::irq_handler)];
     } else {
       irq0_pending_ = true;
     }
@@ -77,12 +83,14 @@ void Machine::jump_to(VTime t) {
     next_irq0_ = pit_.next_rising_edge(0, edge);
   }
   now_ = std::max(now_, t);
+  update_next_event();
   if (now_ >= next_sync_ && !in_sync_) run_sync();
 }
 
 void Machine::run_sync() {
   SyncGuard guard(in_sync_);
   next_sync_ = (now_ / sync_interval_ + 1) * sync_interval_;
+  update_next_event();
   if (host_) host_->sync(*this);
 }
 
@@ -98,7 +106,7 @@ void Machine::service_irq1() {
   const std::size_t handled = keyboard_.interrupt();
   if (handled == 0) return;
   poll_broken();
-  advance(handled * cpu_->work(Work::irq_handler));
+  advance(handled * work_cost_[static_cast<int>(Work::irq_handler)]);
 }
 
 void Machine::set_interrupt_flag(bool enabled) {
@@ -108,7 +116,7 @@ void Machine::set_interrupt_flag(bool enabled) {
   if (irq0_pending_) {
     irq0_pending_ = false;
     service_irq0();
-    advance(cpu_->work(Work::irq_handler));
+    advance(work_cost_[static_cast<int>(Work::irq_handler)]);
   }
   if (keyboard_.hardware_pending()) service_irq1();
 }
@@ -172,7 +180,7 @@ void Machine::spin(std::uint16_t count) {
   advance(cpu_->spin(iterations));
 }
 
-void Machine::execute(Work work) { advance(cpu_->work(work)); }
+void Machine::execute(Work work) { advance(work_cost_[static_cast<int>(work)]); }
 
 void Machine::mark(const char* name, std::uint32_t value) {
   if (trace_) record(TraceEvent::Type::mark, 0, value, name);
@@ -181,7 +189,7 @@ void Machine::mark(const char* name, std::uint32_t value) {
 // --- idle-loop fast-forward -----------------------------------------------------------------
 
 std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
-  if (trace_ || poll_.step != Poll::Step::high_read || poll_.period == 0) return previous;
+  if (trace_ || !fast_forward_ || poll_.step != Poll::Step::high_read || poll_.period == 0) return previous;
   pit_.sync(0, now_);
   const Pit8254::Counter& c0 = pit_.counter(0);
   const Pit8254::Segment& seg = c0.seg;
@@ -211,7 +219,7 @@ std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t s
 }
 
 void Machine::skip_time_of_day_polls() {
-  if (trace_ || poll_.step != Poll::Step::time_of_day || poll_.period == 0) return;
+  if (trace_ || !fast_forward_ || poll_.step != Poll::Step::time_of_day || poll_.period == 0) return;
   // Only the timer interrupt changes the tick count, so every call before its next edge
   // returns what the last one did.
   const VTime events = std::min(next_irq0_, next_sync_);
@@ -224,7 +232,7 @@ void Machine::skip_time_of_day_polls() {
 // --- BIOS services ------------------------------------------------------------------------
 
 TimeOfDay Machine::bios_time_of_day() {
-  advance(cpu_->work(Work::bios_service));
+  advance(work_cost_[static_cast<int>(Work::bios_service)]);
   if (trace_) record(TraceEvent::Type::bios, 0x1A, 0x00);
   // The service runs with interrupts enabled, as a PC BIOS's does, so a pending timer tick
   // is counted even when the caller has them masked; its iret restores the caller's flag.
@@ -242,7 +250,7 @@ TimeOfDay Machine::bios_time_of_day() {
 }
 
 std::uint16_t Machine::bios_read_key() {
-  advance(cpu_->work(Work::bios_service));
+  advance(work_cost_[static_cast<int>(Work::bios_service)]);
   if (trace_) record(TraceEvent::Type::bios, 0x16, 0x00);
   const bool saved = if_;
   set_interrupt_flag(true);

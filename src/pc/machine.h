@@ -71,6 +71,8 @@ class Machine {
   // neither reach `stop` (when below 65536) nor wrap below the reading before it. Returns
   // the last reading repeated, or `previous` when none was.
   std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop);
+  // On by default; off, every polling iteration runs for real (to measure what it saves).
+  void set_fast_forward(bool on) { fast_forward_ = on; }
   // Repeats the last time-of-day service iteration while the tick count cannot change.
   void skip_time_of_day_polls();
 
@@ -118,7 +120,17 @@ class Machine {
   int bios_depth = 0;
 
  private:
-  void advance(VTime dt);
+  // Every CPU operation ends here; most of them meet no interrupt and no sync point.
+  void advance(VTime dt) {
+    const VTime target = now_ + dt;
+    if (target < next_event_) {
+      now_ = target;
+      return;
+    }
+    advance_to(target);
+  }
+  void advance_to(VTime target);
+  void update_next_event() { next_event_ = next_irq0_ < next_sync_ ? next_irq0_ : next_sync_; }
   void run_sync();
   void service_irq0();
   void service_irq1();
@@ -132,6 +144,7 @@ class Machine {
   const CpuPreset* cpu_;
   VTime now_ = 0;
   VTime port_cost_;
+  VTime work_cost_[kWorkKinds];
   Pit8254 pit_;
   Keyboard keyboard_;
   TextScreen screen_;
@@ -145,8 +158,10 @@ class Machine {
   Host* host_ = nullptr;
   VTime sync_interval_ = kDefaultSyncInterval;
   VTime next_sync_ = kDefaultSyncInterval;
+  VTime next_event_ = 0;  // the earlier of next_irq0_ and next_sync_
   bool in_sync_ = false;
   TraceSink* trace_ = nullptr;
+  bool fast_forward_ = true;
   VTime trace_origin_ = 0;
 
   // What the machine saw of the current polling loop.

@@ -4,17 +4,13 @@
 
 namespace pc {
 
-namespace {
-Machine* g_machine = nullptr;
-}
+namespace detail {
+Machine* bound_machine = nullptr;
+void no_machine_bound() { throw std::logic_error("no emulated machine is bound"); }
+}  // namespace detail
 
-Machine& machine() {
-  if (!g_machine) throw std::logic_error("no emulated machine is bound");
-  return *g_machine;
-}
-
-Bind::Bind(Machine& m) : previous_(g_machine) { g_machine = &m; }
-Bind::~Bind() { g_machine = previous_; }
+Bind::Bind(Machine& m) : previous_(detail::bound_machine) { detail::bound_machine = &m; }
+Bind::~Bind() { detail::bound_machine = previous_; }
 
 void exit_program(int status) { throw ProgramExit{status}; }
 

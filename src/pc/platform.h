@@ -9,7 +9,16 @@
 // with pc::Bind.
 namespace pc {
 
-Machine& machine();
+namespace detail {
+extern Machine* bound_machine;
+[[noreturn]] void no_machine_bound();
+}  // namespace detail
+
+inline Machine& machine() {
+  if (!detail::bound_machine) [[unlikely]]
+    detail::no_machine_bound();
+  return *detail::bound_machine;
+}
 
 // Binds a machine to the platform interface for the lifetime of this object.
 class Bind {
