@@ -28,8 +28,12 @@ struct CpuPreset {
   std::uint32_t port_access_ns;         // in/out instruction plus its ISA bus cycle
   std::uint32_t work_cycles[kWorkKinds];
 
+  static constexpr std::uint64_t kCycles64 = (UINT64_MAX / 2) / kUnitsPerSecond;
+
   // Virtual time of n cycles, rounded to the nearest unit.
   VTime cycles(std::uint64_t n) const {
+    // Count-downs and work items fit 64-bit arithmetic; only very long spans need 128 bits.
+    if (n <= kCycles64) return (n * kUnitsPerSecond + hz / 2) / hz;
     return static_cast<VTime>((static_cast<unsigned __int128>(n) * kUnitsPerSecond + hz / 2) / hz);
   }
   VTime port_access() const { return from_ns(port_access_ns); }
