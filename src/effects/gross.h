@@ -7,4 +7,12 @@ namespace effects {
 
 std::span<const Item> gross_items();
 
+void fx_distress();
+void fx_expanse();
+void fx_stronger();
+void fx_clatter2();
+void fx_photons();
+void fx_harddisk();
+void fx_temper();
+
 }  // namespace effects

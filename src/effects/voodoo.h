@@ -7,4 +7,11 @@ namespace effects {
 
 std::span<const Item> voodoo_items();
 
+void fx_swanson();
+void fx_shirk();
+void fx_chase();  // also the routine of the AbysS item "Thrill"
+void fx_clatter();
+void fx_formats();
+void fx_demon();
+
 }  // namespace effects

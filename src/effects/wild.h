@@ -7,4 +7,14 @@ namespace effects {
 
 std::span<const Item> wild_items();
 
+void fx_ontimes();
+void fx_error();
+void fx_vapor();
+void fx_blink();
+void fx_sharkys();
+void fx_magical();
+void fx_force();
+void fx_flanker();
+void fx_style();
+
 }  // namespace effects
