@@ -264,6 +264,11 @@ std::uint16_t Machine::bios_read_key() {
   return code;
 }
 
+void Machine::bios_call(std::uint8_t interrupt, std::uint8_t function) {
+  advance(cpu_->work(Work::bios_service));
+  if (trace_) record(TraceEvent::Type::bios, interrupt, function);
+}
+
 void Machine::press_key(std::uint16_t code) {
   keyboard_.press(code);
   if (if_) service_irq1();

@@ -11,6 +11,7 @@
 
 namespace pc {
 
+class Console;
 class Machine;
 
 // What the machine needs from the world around it: a live terminal with sound, or a script.
@@ -79,6 +80,8 @@ class Machine {
   // --- BIOS services --------------------------------------------------------------------
   TimeOfDay bios_time_of_day();
   std::uint16_t bios_read_key();  // waits through the host; scan code high, character low
+  // Entry into a BIOS service implemented outside the machine: charges the call and traces it.
+  void bios_call(std::uint8_t interrupt, std::uint8_t function);
 
   // --- devices --------------------------------------------------------------------------
   Pit8254& pit() { return pit_; }
@@ -109,6 +112,9 @@ class Machine {
 
   void set_host(Host* host) { host_ = host; }
   Host* host() const { return host_; }
+  // The program's standard output (nullptr: the console device, teletype on the screen).
+  void set_console(Console* console) { console_ = console; }
+  Console* console() const { return console_; }
   void set_sync_interval(VTime interval);
   // Events from now on go to `sink` with times relative to now (nullptr: tracing off).
   void set_trace(TraceSink* sink);
@@ -156,6 +162,7 @@ class Machine {
   std::uint32_t ticks_ = 0;
   std::uint8_t midnight_ = 0;
   Host* host_ = nullptr;
+  Console* console_ = nullptr;
   VTime sync_interval_ = kDefaultSyncInterval;
   VTime next_sync_ = kDefaultSyncInterval;
   VTime next_event_ = 0;  // the earlier of next_irq0_ and next_sync_

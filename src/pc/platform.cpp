@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "pc/console.h"
+
 namespace pc {
 
 namespace detail {
@@ -12,6 +14,21 @@ void no_machine_bound() { throw std::logic_error("no emulated machine is bound")
 Bind::Bind(Machine& m) : previous_(detail::bound_machine) { detail::bound_machine = &m; }
 Bind::~Bind() { detail::bound_machine = previous_; }
 
-void exit_program(int status) { throw ProgramExit{status}; }
+void console_write(std::string_view text) {
+  Machine& m = machine();
+  if (Console* c = m.console()) {
+    c->write(m, text);
+  } else {
+    Console device;
+    device.write(m, text);
+  }
+}
+
+void exit_program(int status) {
+  // The run time's exit flushes standard output; what a full disk or a closed pipe refused
+  // stays pending in the console for the caller to report.
+  if (g_machine && g_machine->console()) g_machine->console()->flush();
+  throw ProgramExit{status};
+}
 
 }  // namespace pc

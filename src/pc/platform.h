@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
+#include "pc/bios_video.h"
 #include "pc/cpu_preset.h"
 #include "pc/machine.h"
 
@@ -32,8 +34,8 @@ class Bind {
   Machine* previous_;
 };
 
-// The program ends through the run time's exit with this status; whoever runs the demo
-// catches it.
+// The program ends through the run time's exit with this status, standard output flushed;
+// whoever runs the demo catches it.
 struct ProgramExit {
   int status = 0;
 };
@@ -56,6 +58,14 @@ inline TimeOfDay bios_time_of_day() { return machine().bios_time_of_day(); }
 inline std::uint16_t bios_read_key() { return machine().bios_read_key(); }
 
 inline TextScreen& video() { return machine().screen(); }
+inline void bios_set_cursor(int row, int col) { bios_set_cursor(machine(), row, col); }
+inline void bios_write_char_attr(std::uint8_t ch, std::uint8_t attr, std::uint16_t count) {
+  bios_write_char_attr(machine(), ch, attr, count);
+}
+inline void bios_teletype(std::uint8_t ch) { bios_teletype(machine(), ch); }
+
+// Standard output: the machine's console, or the console device when it has none.
+void console_write(std::string_view text);
 
 [[noreturn]] void exit_program(int status);
 

@@ -1,0 +1,17 @@
+#pragma once
+#include <functional>
+
+namespace CLI {
+class App;
+}
+
+namespace app {
+
+// The command the command line chose; runs it and returns the exit status.
+using Command = std::function<int()>;
+
+// Each command adds its flag or subcommand to the parser and, when it is chosen, sets
+// `chosen`.
+void add_screen_test(CLI::App& cli, Command& chosen);
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class Machine;
+
+// The program's standard output as DOS gives it to a program in text mode: each line feed
+// goes out as carriage return and line feed. On the console device every byte goes at once
+// through the BIOS teletype onto the screen (the bell rings the speaker); redirected to a
+// file or a pipe the bytes are kept and written when the program exits.
+class Console {
+ public:
+  // The console device.
+  Console() = default;
+  // Redirected to the open file descriptor `fd`, which the caller keeps.
+  explicit Console(int fd) : fd_(fd) {}
+
+  void write(Machine& m, std::string_view text);
+  // Writes what is kept to the file; false when the file refused it.
+  bool flush();
+
+  bool redirected() const { return fd_ >= 0; }
+  const std::string& pending() const { return buffer_; }
+  // The errno of the write that failed, 0 when none did.
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string buffer_;
+  int error_ = 0;
+};
+
+}  // namespace pc
