@@ -27,7 +27,7 @@ void console_write(std::string_view text) {
 void exit_program(int status) {
   // The run time's exit flushes standard output; what a full disk or a closed pipe refused
   // stays pending in the console for the caller to report.
-  if (g_machine && g_machine->console()) g_machine->console()->flush();
+  if (detail::bound_machine && detail::bound_machine->console()) detail::bound_machine->console()->flush();
   throw ProgramExit{status};
 }
 
