@@ -26,7 +26,7 @@ class LiveHost final : public pc::Host {
   static constexpr auto kMaxLead = std::chrono::milliseconds(20);
   static constexpr auto kKeyWait = std::chrono::milliseconds(25);
 
-  explicit LiveHost(Terminal& terminal, SyncHook hook = {}) : terminal_(terminal), hook_(std::move(hook)) {}
+  explicit LiveHost(TerminalIo& terminal, SyncHook hook = {}) : terminal_(terminal), hook_(std::move(hook)) {}
 
   void sync(pc::Machine& machine) override;
   void wait_for_key(pc::Machine& machine) override;
@@ -38,7 +38,7 @@ class LiveHost final : public pc::Host {
   void pace(pc::Machine& machine);
   int escape_wait_ms(Clock::time_point now) const;
 
-  Terminal& terminal_;
+  TerminalIo& terminal_;
   SyncHook hook_;
   KeyDecoder decoder_{terminal_.utf8()};
   std::vector<std::uint16_t> keys_;
