@@ -1,0 +1,59 @@
+// Synthesis speed of steady tones, as a multiple of real time (the x_realtime counter: seconds
+// of audio made per second of CPU time).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/format.h"
+#include "audio/speaker_synth.h"
+
+namespace {
+
+constexpr std::uint64_t kUnitsPerPitClock = audio::kUnitsPerSecond / 1'193'181;
+
+// Edges of a mode-3 square wave of divisor d, from clock 0 for `seconds`.
+std::vector<std::uint64_t> square_edges(unsigned d, unsigned seconds) {
+  std::vector<std::uint64_t> edges;
+  const std::uint64_t end = std::uint64_t{seconds} * 1'193'181;
+  for (std::uint64_t c = 0; c < end;) {
+    edges.push_back(c * kUnitsPerPitClock);
+    c += (d + 1) / 2;
+    edges.push_back(c * kUnitsPerPitClock);
+    c += d / 2;
+  }
+  return edges;
+}
+
+// Feeds the tone in 5 ms slices, as the machine's sync points do.
+void BM_Tone(benchmark::State& state) {
+  constexpr unsigned kSeconds = 4;
+  constexpr std::uint64_t kSlice = audio::kUnitsPerSecond / 200;
+  const auto edges = square_edges(static_cast<unsigned>(state.range(0)), kSeconds);
+  std::vector<float> out;
+  out.reserve(kSeconds * audio::kSampleRate + 1024);
+  for (auto _ : state) {
+    out.clear();
+    audio::SpeakerSynth synth;
+    std::size_t next = 0;
+    for (std::uint64_t until = kSlice; until <= kSeconds * audio::kUnitsPerSecond; until += kSlice) {
+      std::size_t last = next;
+      while (last < edges.size() && edges[last] <= until) ++last;
+      synth.add_edges(std::span(edges).subspan(next, last - next));
+      synth.render_until(until, out);
+      next = last;
+    }
+    synth.finish(kSeconds * audio::kUnitsPerSecond, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["x_realtime"] = benchmark::Counter(
+      static_cast<double>(kSeconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["edges_per_s"] =
+      benchmark::Counter(static_cast<double>(edges.size()) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Tone)->Arg(1193)->Arg(18)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+
+namespace audio {
+
+// The output stream: 48 kHz mono. Time is counted in the emulated PC's unit of
+// 1/19,090,896,000 s, in which one 48 kHz sample lasts exactly 397,727 units.
+inline constexpr int kSampleRate = 48'000;
+inline constexpr std::uint64_t kUnitsPerSample = 397'727;
+inline constexpr std::uint64_t kUnitsPerSecond = kUnitsPerSample * kSampleRate;
+
+}  // namespace audio
