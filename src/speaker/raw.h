@@ -26,10 +26,12 @@ inline void pit_load_divisor(std::uint16_t divisor) {
 
 // Bits 2-7 of port 0x61 are written back as read.
 inline void speaker_gate_on() {
-  pc::out(raw_port::system, static_cast<std::uint8_t>(pc::in(raw_port::system) | 0x03));
+  const std::uint8_t port = pc::in(raw_port::system);
+  pc::out(raw_port::system, static_cast<std::uint8_t>(port | 0x03));
 }
 inline void speaker_gate_off() {
-  pc::out(raw_port::system, static_cast<std::uint8_t>(pc::in(raw_port::system)&0xFC));
+  const std::uint8_t port = pc::in(raw_port::system);
+  pc::out(raw_port::system, static_cast<std::uint8_t>(port & 0xFC));
 }
 
 // dec/jnz from `count`: 1 is the shortest wait, 0 the longest (65536 iterations).
