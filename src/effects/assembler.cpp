@@ -24,7 +24,7 @@ constexpr std::array<Item, 17> kItems{{
     {13, "  BOmb     ", 'O', 81, fx_bomb, "fx_bomb", Timing::tone, 0},
     {14, "  Arcade2  ", '2', 82, fx_arcade2, "fx_arcade2", Timing::processor, 0},
     {15, "  BLoop    ", 'L', 83, fx_bloop, "fx_bloop", Timing::processor, 0},
-    {16, "  Beep3    ", '3', 84, nullptr, "fx_beep3", Timing::processor, 0},
+    {16, "  Beep3    ", '3', 84, fx_beep3, "fx_beep3", Timing::processor, 0},
 }};
 
 }  // namespace

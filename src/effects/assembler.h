@@ -26,5 +26,6 @@ void fx_wars();
 void fx_bomb();
 void fx_arcade2();
 void fx_bloop();
+void fx_beep3();
 
 }  // namespace effects

@@ -1,13 +1,17 @@
 #include "effects/assembler.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/effect_runner.h"
+#include "pc/console.h"
 #include "pc/platform.h"
 #include "support/speaker_steps.h"
 
@@ -25,11 +29,32 @@ struct RoutineRun {
   bool interrupts_enabled_after = false;
   bool gate_closed_after = false;
   std::uint32_t ticks = 0;  // clock ticks the BIOS counted during the run
+  std::string output;       // what went to standard output, redirected
+};
+
+// Standard output redirected into a pipe that is never flushed: the bytes stay pending.
+class RedirectedOutput {
+ public:
+  RedirectedOutput() {
+    if (::pipe(fds_) != 0) throw std::runtime_error("no pipe");
+    console_.emplace(fds_[1]);
+  }
+  ~RedirectedOutput() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  pc::Console& console() { return *console_; }
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::optional<pc::Console> console_;
 };
 
 RoutineRun run(effects::Routine routine, const pc::CpuPreset& cpu = pc::default_cpu()) {
   pc::Machine machine(cpu);
   pc::Bind bind(machine);
+  RedirectedOutput output;
+  machine.set_console(&output.console());
   app::start_demo(machine);
   RoutineRun result;
   pc::SummaryCounter counter;
@@ -42,6 +67,7 @@ RoutineRun run(effects::Routine routine, const pc::CpuPreset& cpu = pc::default_
   result.interrupts_enabled_after = machine.interrupts_enabled();
   result.gate_closed_after = (machine.bus_in(0x61) & 3) == 0;
   result.ticks = machine.ticks() - ticks_before;
+  result.output = output.console().pending();
   return result;
 }
 
@@ -102,6 +128,7 @@ const Figures kFigures[] = {
     {"BOmb", effects::fx_bomb, 3 + 1, 7400 + 540, 2'400'000, false, 3 + 1},
     {"Arcade2", effects::fx_arcade2, 8, 300, 11'615'200, true, 300},
     {"BLoop", effects::fx_bloop, 1, 7000, 11'200'000, false, 1},
+    {"Beep3", effects::fx_beep3, 0, 0, 0, false, 0},
 };
 
 TEST(Assembler, SummaryFiguresOfEveryRoutine) {
@@ -116,6 +143,7 @@ TEST(Assembler, SummaryFiguresOfEveryRoutine) {
     EXPECT_EQ(r.summary.gate_closes, f.gate_opens);
     EXPECT_TRUE(r.gate_closed_after);
     EXPECT_TRUE(r.interrupts_enabled_after);
+    EXPECT_EQ(r.output, f.routine == effects::fx_beep3 ? "\a" : "");
     if (f.masked) {
       EXPECT_EQ(r.steps.first, TraceEvent::Type::cli) << "masking is the first step";
       EXPECT_EQ(r.steps.last, TraceEvent::Type::sti) << "unmasking is the last step";
@@ -125,7 +153,6 @@ TEST(Assembler, SummaryFiguresOfEveryRoutine) {
 
 TEST(Assembler, ItemTableNamesEveryRoutine) {
   for (const effects::Item& item : effects::assembler_items()) {
-    if (std::string_view(item.routine_name) == "fx_beep3") continue;
     const auto figures = std::find_if(std::begin(kFigures), std::end(kFigures),
                                       [&](const Figures& f) { return f.routine == item.routine; });
     ASSERT_NE(figures, std::end(kFigures)) << item.routine_name;
@@ -330,7 +357,8 @@ TEST(Assembler, ProcessorTimedLengthsFollowTheCpuAndRingingDoesNot) {
   for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
     SCOPED_TRACE(cpu.name);
     for (const Figures& f : kFigures) {
-      if (f.routine == effects::fx_ringing || f.routine == effects::fx_bomb) continue;
+      if (f.routine == effects::fx_ringing || f.routine == effects::fx_bomb || f.routine == effects::fx_beep3)
+        continue;
       const double spin_time = static_cast<double>(cpu.spin(static_cast<std::uint32_t>(f.spin_iterations)));
       const double ports = static_cast<double>(f.divisor_loads * 6 * cpu.port_access());
       const double length = static_cast<double>(untraced_length(f.routine, cpu));
@@ -341,6 +369,25 @@ TEST(Assembler, ProcessorTimedLengthsFollowTheCpuAndRingingDoesNot) {
     EXPECT_GT(ticks, 161.0);
     EXPECT_LE(ticks, 162.0);
   }
+}
+
+TEST(Assembler, Beep3LeavesTheBellToTheConsole) {
+  pc::Machine machine;
+  pc::Bind bind(machine);
+  app::start_demo(machine);
+  pc::TraceLog log;
+  app::run_traced(machine, effects::fx_beep3, log);
+  const pc::TraceSummary s = pc::summarize(log.events);
+  EXPECT_EQ(s.gate_opens, 1u) << "the console device beeps";
+  EXPECT_EQ(s.gate_closes, 1u);
+  std::size_t accesses = 0;
+  for (const pc::TraceEvent& e : log.events) {
+    if (e.type != TraceEvent::Type::in && e.type != TraceEvent::Type::out) continue;
+    ++accesses;
+    EXPECT_TRUE(e.by_bios) << "port 0x" << std::hex << e.port;
+  }
+  EXPECT_GT(accesses, 0u);
+  EXPECT_TRUE(machine.interrupts_enabled());
 }
 
 // Presses a key at the first sync of a run and watches the BIOS buffer at the later ones.

@@ -1,4 +1,5 @@
 #include "effects/assembler.h"
+#include "pc/platform.h"
 #include "speaker/passes.h"
 #include "speaker/tone.h"
 
@@ -122,6 +123,13 @@ void fx_bloop() {
     speaker::spin_wait(800);
   }
   speaker::speaker_gate_off();
+}
+
+// The bell goes to standard output like any character; the console rings it (the BIOS's
+// beep), a redirected output only keeps the byte.
+void fx_beep3() {
+  pc::execute(pc::Work::call);
+  pc::console_write("\a");
 }
 
 }  // namespace effects
