@@ -35,7 +35,7 @@ int run_in_terminal(pc::Machine& machine, const std::function<void()>& program, 
   try {
     terminal = std::make_unique<Terminal>();
   } catch (const NoTerminal& e) {
-    std::fprintf(stderr, "vornaby: %s; the commands headless, play, render, trace and list run without one\n",
+    std::fprintf(stderr, "vornaby: %s (the commands headless, play, render, trace and list need none)\n",
                  e.what());
     return 1;
   }

@@ -20,6 +20,11 @@ constexpr const char* kResetAndClear = "\x1b[0m\x1b[H\x1b[2J";
 
 }  // namespace
 
+Presenter::Presenter(ColorMode mode, bool utf8) : utf8_(utf8) {
+  for (int a = 0; a < 256; ++a)
+    append_sgr(sgr_[static_cast<std::size_t>(a)], static_cast<std::uint8_t>(a), mode);
+}
+
 void Presenter::glyph(std::string& out, std::uint8_t ch) const {
   if (utf8_)
     append_utf8(out, cp437_to_unicode(ch));
@@ -29,7 +34,7 @@ void Presenter::glyph(std::string& out, std::uint8_t ch) const {
 
 void Presenter::attr(std::string& out, std::uint8_t a, int& current) const {
   if (current == a) return;
-  append_sgr(out, a, mode_);
+  out += sgr_[a];
   current = a;
 }
 
@@ -47,7 +52,7 @@ std::string Presenter::too_small(int rows, int cols) {
   out = kHideCursor;
   out += kResetAndClear;
   out += message;
-  sgr_ = 0;
+  drawing_ = 0;
   cursor_on_ = false;
   return out;
 }
@@ -59,7 +64,7 @@ std::string Presenter::update(const pc::TextScreen& screen, int rows, int cols) 
   valid_ = true;
   rows_ = rows;
   cols_ = cols;
-  if (full) sgr_ = 0;  // the erase below resets it
+  if (full) drawing_ = 0;  // the erase below resets it
 
   std::string cells;
   // Where the terminal's cursor is after the last glyph written, -1 when unknown.
@@ -70,7 +75,7 @@ std::string Presenter::update(const pc::TextScreen& screen, int rows, int cols) 
       pc::Cell& shown = shown_[static_cast<std::size_t>(r * kCols + c)];
       if (!full && cell == shown) continue;
       if (at_row != r || at_col != c) move_to(cells, r, c);
-      attr(cells, cell.attr, sgr_);
+      attr(cells, cell.attr, drawing_);
       glyph(cells, cell.ch);
       shown = cell;
       at_row = r;

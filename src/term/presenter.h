@@ -18,7 +18,7 @@ namespace term {
 // terminal in use understands.
 class Presenter {
  public:
-  Presenter(ColorMode mode, bool utf8) : mode_(mode), utf8_(utf8) {}
+  Presenter(ColorMode mode, bool utf8);
 
   // The bytes that bring the terminal from what it shows to `screen`; empty when nothing
   // changed. A terminal smaller than 80 x 25 gets a one-line message instead.
@@ -39,13 +39,13 @@ class Presenter {
   void attr(std::string& out, std::uint8_t a, int& current) const;
   std::string too_small(int rows, int cols);
 
-  ColorMode mode_;
   bool utf8_;
+  std::array<std::string, 256> sgr_;  // the SGR sequence of each attribute
   bool valid_ = false;
   bool small_ = false;  // showing the size message
   int rows_ = 0, cols_ = 0;
   std::array<pc::Cell, kRows * kCols> shown_{};
-  int sgr_ = -1;  // the attribute the terminal draws with, -1 when unknown
+  int drawing_ = -1;  // the attribute the terminal draws with, -1 when unknown
   int cursor_row_ = -1, cursor_col_ = -1;
   bool cursor_on_ = false;
 };

@@ -54,8 +54,10 @@ Terminal::Terminal() {
     if (file_) std::fclose(file_);
     uninstall_signal_handlers();
     ::close(fd_);
-    throw NoTerminal(std::string("the terminal type \"") + (type ? type : "") +
-                     "\" is not in the terminfo database (check TERM)");
+    throw NoTerminal(type && *type
+                         ? std::string("the terminal type \"") + type +
+                               "\" is not in the terminfo database; set TERM to your terminal's type"
+                         : std::string("TERM is not set; set it to your terminal's type"));
   }
   raw();
   noecho();

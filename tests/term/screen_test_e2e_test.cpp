@@ -64,9 +64,11 @@ class Tmux {
     fs::remove_all(dir_);
   }
 
+  // CTest names the program; run by hand, the test takes the one built beside it.
   static std::string binary() {
-    const char* b = std::getenv("VORNABY_BINARY");
-    return b ? b : "";
+    if (const char* b = std::getenv("VORNABY_BINARY")) return b;
+    const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "vornaby";
+    return fs::exists(beside) ? beside.string() : "";
   }
 
   std::string tmux(const std::string& args) const {
@@ -102,7 +104,7 @@ class ScreenTestInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_FALSE(Tmux::binary().empty()) << "VORNABY_BINARY is not set";
+    ASSERT_FALSE(Tmux::binary().empty()) << "no vornaby program: set VORNABY_BINARY";
   }
 };
 
