@@ -14,11 +14,7 @@ VTime replay(const ParsedTrace& trace, Machine& machine) {
         machine.bus_in(e.port);
         break;
       case TraceEvent::Type::cli:
-        machine.disable_interrupts();
-        break;
       case TraceEvent::Type::sti:
-        machine.enable_interrupts();
-        break;
       case TraceEvent::Type::spin:
       case TraceEvent::Type::bios:
       case TraceEvent::Type::mark:

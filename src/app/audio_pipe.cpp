@@ -1,0 +1,42 @@
+#include "app/audio_pipe.h"
+
+#include <utility>
+
+#include "audio/format.h"
+
+namespace app {
+
+static_assert(audio::kUnitsPerSample == pc::kUnitsPerSample48k, "audio and machine share one time unit");
+
+AudioPipe::AudioPipe(pc::Machine& machine, SampleOutput output)
+    : machine_(machine),
+      output_(std::move(output)),
+      origin_(machine.now()),
+      synth_(origin_, machine.speaker_level()) {
+  machine_.clear_edges();
+}
+
+void AudioPipe::pump() {
+  std::vector<pc::VTime>& edges = machine_.edges_until(machine_.now());
+  synth_.add_edges(edges);
+  edges.clear();
+  synth_.render_until(machine_.now(), buffer_);
+  flush();
+}
+
+void AudioPipe::finish() {
+  std::vector<pc::VTime>& edges = machine_.edges_until(machine_.now());
+  synth_.add_edges(edges);
+  edges.clear();
+  synth_.finish(machine_.now(), buffer_);
+  flush();
+}
+
+void AudioPipe::flush() {
+  if (buffer_.empty()) return;
+  output_(buffer_);
+  written_ += buffer_.size();
+  buffer_.clear();
+}
+
+}  // namespace app
