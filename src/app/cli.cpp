@@ -14,8 +14,15 @@ int run_cli(int argc, char** argv) {
   add_screen_test(cli, chosen);
   try {
     cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::CallForHelp& e) {
     return cli.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "vornaby: %s (see vornaby --help)\n", e.what());
+    return 2;
   }
   return chosen ? chosen() : 0;
 }
