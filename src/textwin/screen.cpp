@@ -20,7 +20,7 @@ void print_at(int row, int col, std::uint8_t attr, std::string_view text) {
   for (char ch : text) write_cell(row, col++, {static_cast<std::uint8_t>(ch), attr});
 }
 
-void cursor_to(int row, int col) { pc::video().set_cursor(row, col); }
+void cursor_to(int row, int col) { pc::bios_set_cursor(row, col); }
 
 pc::Cell read_cell(int row, int col) {
   if (!pc::TextScreen::inside(row, col)) return {};
