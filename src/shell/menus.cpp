@@ -49,8 +49,8 @@ void define_menus() {
       item_hooks(item_hook, nullptr);
     }
     if (i == 0) menu_item(10, 0, "  QUIT!   ", 'Q', 11, 0, farewell_screen, keys::kAltX, 0);
-    menu_end(static_cast<std::uint16_t>(e.tag + 1), kMenuPulldown | kMenuRemember, 0, 1, kMenuText, kHotChar, 0,
-             kSelected);
+    menu_end(static_cast<std::uint16_t>(e.tag + 1), kMenuPulldown | kMenuRemember, 0, 1, kMenuText, kHotChar,
+             0, kSelected);
   }
   menu_end(1, kMenuHorizontal, 0, 1, kMenuText, kHotChar, 0, kSelected);
 }
