@@ -59,8 +59,11 @@ std::string build() {
     append_cp437(text, line);
     text += '\n';
   }
-  text += std::string(kBannerWidth, ' ') + '\n';
-  text += std::string(11, ' ') + std::string(kSubtitle) + std::string(9, ' ');
+  text.append(kBannerWidth, ' ');
+  text += '\n';
+  text.append(11, ' ');
+  text += kSubtitle;
+  text.append(9, ' ');
   return text;
 }
 

@@ -5,11 +5,9 @@
 #include "shell/shell.h"
 #include "support/demo_run.h"
 #include "support/screen_util.h"
-#include "textwin/keys.h"
 
 namespace {
 
-using namespace textwin::keys;
 using testing_support::DemoRun;
 using testing_support::row_text;
 using testing_support::run_demo;
@@ -43,27 +41,28 @@ void expect_farewell(const DemoRun& run) {
 TEST(Farewell, EveryWayOutEndsOnTheSamePictureWithStatus0) {
   struct Way {
     const char* what;
-    std::vector<std::uint16_t> keys;
+    const char* keys;
+    std::size_t waits;
   };
   const Way ways[] = {
-      {"Esc on the bar", {kEsc}},
-      {"Esc in a pull-down, then on the bar", {kEnter, kEsc, kEsc}},
-      {"q in Voodoo", {kEnter, 'q'}},
-      {"Q after moving away", {kEnter, kDown, kRight, kLeft, 'Q'}},
-      {"Enter on QUIT", {kEnter, kUp, kEnter}},
-      {"Alt-X on the bar", {kAltX}},
-      {"Alt-X in AsseMbler", {kEnter, kLeft, kAltX}},
+      {"Esc on the bar", "Esc", 1},
+      {"Esc in a pull-down, then on the bar", "Enter Esc Esc", 3},
+      {"q in Voodoo", "Enter q", 2},
+      {"Q after moving away", "Enter Down Right Left Q", 5},
+      {"Enter on QUIT", "Enter Up Enter", 3},
+      {"Alt-X on the bar", "Alt-X", 1},
+      {"Alt-X in AsseMbler", "Enter Left Alt-X", 3},
   };
   for (const Way& w : ways) {
     SCOPED_TRACE(w.what);
     const DemoRun run = run_demo(w.keys);
-    EXPECT_EQ(run.shots.size(), w.keys.size()) << "no key is waited for after the last";
+    EXPECT_EQ(run.shots.size(), w.waits) << "no key is waited for after the last";
     expect_farewell(run);
   }
 }
 
 TEST(Farewell, WaitsOneSecondAndLeavesTheSpeakerAlone) {
-  const DemoRun run = run_demo({kEnter, kEsc, kEsc}, 2);
+  const DemoRun run = run_demo("Enter Esc Esc", 2);
   ASSERT_EQ(run.exit_status, 0);
   ASSERT_FALSE(run.trace.events.empty());
   const double ms = pc::to_ms(run.end_time - run.times[2]);

@@ -7,7 +7,6 @@
 #include "shell/banner.h"
 #include "support/demo_run.h"
 #include "support/screen_util.h"
-#include "textwin/keys.h"
 
 namespace {
 
@@ -42,12 +41,11 @@ TEST(Banner, FourteenLinesOf64WithTheLetteringInBoxAndBlockGlyphs) {
   }
   EXPECT_GT(drawn, 300) << "the lettering is there";
   EXPECT_EQ(banner_line(12), std::string(64, ' '));
-  EXPECT_EQ(banner_line(13),
-            std::string(11, ' ') + "for 486 Systems    (Beta Release, June 1993)" + std::string(9, ' '));
+  EXPECT_EQ(banner_line(13), "           for 486 Systems    (Beta Release, June 1993)         ");
 }
 
 TEST(MainScreen, PaintedAsTheDemoStarts) {
-  const DemoRun run = run_demo({});
+  const DemoRun run = run_demo("");
   ASSERT_EQ(run.shots.size(), 1u);
   const pc::TextScreen& s = run.shots[0];
 
@@ -96,8 +94,7 @@ TEST(MainScreen, PaintedAsTheDemoStarts) {
 // Each pull-down as it opens: box, items from interior column 0, the starting item
 // highlighted, the shadow drawn by the item hook.
 TEST(MainScreen, EachPulldownOpensWithItsItemsAndShadow) {
-  using namespace textwin::keys;
-  const DemoRun run = run_demo({kEnter, kRight, kRight, kRight, kRight, kRight, kRight});
+  const DemoRun run = run_demo("Enter Right Right Right Right Right Right");
   ASSERT_EQ(run.shots.size(), 8u);
   struct Pulldown {
     int top, left, bottom, right;

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "support/recording_host.h"
 #include "support/screen_util.h"
-#include "support/scripted_keys.h"
+#include "term/headless_host.h"
 #include "textwin/heap.h"
 #include "textwin/keys.h"
 #include "textwin/window.h"
@@ -17,11 +19,11 @@
 namespace {
 
 using namespace textwin;
-using testing_support::KeysExhausted;
+using testing_support::keys_of;
+using testing_support::RecordingHost;
 using testing_support::row_attr_is;
 using testing_support::row_text;
 using testing_support::same_cells;
-using testing_support::ScriptedKeys;
 
 constexpr std::uint8_t kText = 0x70, kHot = 0x74, kBar = 0x2F;
 constexpr std::uint16_t kAltO = 0x1800;
@@ -71,7 +73,6 @@ class MenuTest : public ::testing::Test {
     g_log.clear();
     video_init();
     heap_at_start_ = heap_used();
-    machine_.set_host(&host_);
   }
   ~MenuTest() override {
     video_init();
@@ -80,13 +81,14 @@ class MenuTest : public ::testing::Test {
 
   // Runs the tree on these keys. shots[i] is the screen while the engine waits for key i;
   // the last one is the screen left waiting when the keys ran out.
-  bool run(std::vector<std::uint16_t> keys) {
-    host_ = ScriptedKeys(std::move(keys));
-    host_.before_key = [this](std::size_t) { shots.push_back(machine_.screen()); };
+  bool run(std::initializer_list<std::uint16_t> keys) {
+    host_.emplace(keys_of(keys));
+    host_->on_wait = [this](pc::Machine& m, std::size_t) { shots.push_back(m.screen()); };
+    machine_.set_host(&*host_);
     try {
       EXPECT_EQ(menu_run(), -1);
       return true;
-    } catch (const KeysExhausted&) {
+    } catch (const term::KeysExhausted&) {
       return false;
     }
   }
@@ -98,7 +100,7 @@ class MenuTest : public ::testing::Test {
 
   pc::Machine machine_;
   pc::Bind bind_;
-  ScriptedKeys host_{{}};
+  std::optional<RecordingHost> host_;
   std::vector<pc::TextScreen> shots;
   std::size_t heap_at_start_ = 0;
 };
@@ -246,7 +248,7 @@ TEST_F(MenuTest, EscTwiceEndsTheRunAndDiscardsTheTree) {
   EXPECT_EQ(heap_used(), heap_with_logo);
   EXPECT_EQ(g_log.back(), "after");
   EXPECT_EQ(menu_run(), -1) << "nothing is left to run";
-  EXPECT_EQ(host_.handed(), 3u);
+  EXPECT_EQ(host_->waits(), 3u);
 }
 
 TEST_F(MenuTest, AWindowThatCannotOpenEndsTheRun) {
@@ -262,7 +264,7 @@ TEST_F(MenuTest, AWindowThatCannotOpenEndsTheRun) {
   define_tree();
   set_heap_capacity(heap_used());
   EXPECT_TRUE(run({}));
-  EXPECT_EQ(host_.handed(), 0u) << "the bar never waited for a key";
+  EXPECT_EQ(host_->waits(), 0u) << "the bar never waited for a key";
   EXPECT_EQ(heap_used(), heap_at_start_);
 }
 
