@@ -17,10 +17,7 @@ namespace {
 using testing_support::DemoRun;
 using testing_support::run_demo;
 
-std::string golden_path(const std::string& name) {
-  const char* root = std::getenv("VORNABY_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/tests/data/screens/" + name + ".txt";
-}
+std::string golden_path(const std::string& name) { return VORNABY_TEST_DATA "/screens/" + name + ".txt"; }
 
 void check_golden(const std::string& name, const pc::TextScreen& screen) {
   const std::string dump = term::dump_screen(screen);
