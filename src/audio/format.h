@@ -10,13 +10,11 @@ inline constexpr int kSampleRate = 48'000;
 inline constexpr std::uint64_t kUnitsPerSample = 397'727;
 inline constexpr std::uint64_t kUnitsPerSecond = kUnitsPerSample * kSampleRate;
 
+// How long `samples` last.
 constexpr std::chrono::nanoseconds duration_of(std::uint64_t samples) {
   constexpr std::uint64_t kRate = kSampleRate;
   return std::chrono::nanoseconds((samples / kRate) * 1'000'000'000 +
                                   (samples % kRate) * 1'000'000'000 / kRate);
-}
-constexpr std::uint64_t samples_in(std::chrono::nanoseconds d) {
-  return static_cast<std::uint64_t>(d.count()) * kSampleRate / 1'000'000'000;
 }
 
 }  // namespace audio

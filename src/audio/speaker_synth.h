@@ -40,11 +40,11 @@ class SpeakerSynth {
   void add_edges(std::span<const std::uint64_t> edges);
   // Appends every sample that no edge at or after `until` can change any more.
   void render_until(std::uint64_t until, std::vector<float>& out);
-  // Appends the remaining samples before time `end`; edges after it are cut off.
+  // Appends every sample before time `end` not yet appended: the end of the stream.
   void finish(std::uint64_t end, std::vector<float>& out);
 
   std::uint64_t samples_rendered() const { return next_; }
-  bool level() const { return level_; }
+  bool level() const { return level_; }  // after the last edge added
 
   static constexpr double kGain = 0.5;
 
