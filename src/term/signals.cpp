@@ -93,7 +93,7 @@ void on_fatal(int sig) {
 
 void copy(std::array<char, 256>& to, std::size_t& size, std::string_view from) {
   size = std::min(from.size(), to.size());
-  std::memcpy(to.data(), from.data(), size);
+  if (size > 0) std::memcpy(to.data(), from.data(), size);
 }
 
 }  // namespace
