@@ -52,7 +52,7 @@ std::string Presenter::too_small(int rows, int cols) {
   out = kHideCursor;
   out += kResetAndClear;
   out += message;
-  drawing_ = 0;
+  drawing_ = -1;
   cursor_on_ = false;
   return out;
 }
@@ -64,7 +64,7 @@ std::string Presenter::update(const pc::TextScreen& screen, int rows, int cols) 
   valid_ = true;
   rows_ = rows;
   cols_ = cols;
-  if (full) drawing_ = 0;  // the erase below resets it
+  if (full) drawing_ = -1;  // the erase below leaves the terminal's own colours, no PC attribute
 
   std::string cells;
   // Where the terminal's cursor is after the last glyph written, -1 when unknown.

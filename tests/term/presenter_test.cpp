@@ -42,6 +42,7 @@ void expect_shows(const VtGrid& vt, const TextScreen& screen, ColorMode mode) {
 
 TEST(Presenter, DrawsOnlyWhatChangedAndTheTerminalAlwaysMatches) {
   TextScreen screen;
+  screen.set(0, 0, pc::Cell{'a', 0x00});  // black on black is a colour, not the terminal's default
   term::Presenter p(ColorMode::xterm256, true);
   VtGrid vt(30, 100);
   ASSERT_TRUE(vt.feed(p.update(screen, 30, 100)));
@@ -79,6 +80,7 @@ TEST(Presenter, CursorMovesAloneCostOnlyACursorMove) {
 
 TEST(Presenter, SmallTerminalGetsOneLineAndTheScreenComesBack) {
   TextScreen screen;
+  screen.set(0, 0, pc::Cell{' ', 0x00});
   screen.set(3, 4, pc::Cell{0xC9, 0x1F});
   term::Presenter p(ColorMode::xterm256, true);
   VtGrid small(20, 70);
