@@ -12,6 +12,7 @@ int run_cli(int argc, char** argv) {
   cli.set_version_flag("--version", "vornaby 0.1.0");
   Command chosen;
   add_screen_test(cli, chosen);
+  add_replay(cli, chosen);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

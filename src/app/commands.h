@@ -13,5 +13,6 @@ using Command = std::function<int()>;
 // Each command adds its flag or subcommand to the parser and, when it is chosen, sets
 // `chosen`.
 void add_screen_test(CLI::App& cli, Command& chosen);
+void add_replay(CLI::App& cli, Command& chosen);
 
 }  // namespace app
