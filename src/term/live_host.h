@@ -24,7 +24,8 @@ class LiveHost final : public pc::Host {
 
   static constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
   static constexpr auto kMaxLead = std::chrono::milliseconds(20);
-  static constexpr auto kKeyWait = std::chrono::milliseconds(25);
+  // Shorter than the sound queue (about 20 ms), so a wait for a key never lets it run dry.
+  static constexpr auto kKeyWait = std::chrono::milliseconds(10);
 
   explicit LiveHost(TerminalIo& terminal, SyncHook hook = {}) : terminal_(terminal), hook_(std::move(hook)) {}
 

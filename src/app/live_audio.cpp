@@ -1,0 +1,37 @@
+#include "app/live_audio.h"
+
+#include <stdexcept>
+
+namespace app {
+
+LiveAudio::LiveAudio(pc::Machine& machine)
+    : pipe_(machine, [this](std::span<const float> samples) { write(samples); }) {
+  try {
+    device_ = std::make_unique<audio::DeviceSink>();
+    pacer_ = std::make_unique<audio::DevicePacer>(*device_);
+  } catch (const std::runtime_error& e) {
+    notice_ = std::string(e.what()) + "; played silently";
+    pacer_ = std::make_unique<audio::ClockPacer>();
+  }
+}
+
+void LiveAudio::write(std::span<const float> samples) {
+  if (device_) device_->write(samples);
+}
+
+void LiveAudio::sync() {
+  pipe_.pump();
+  if (device_ && device_->lost()) {
+    device_.reset();
+    pacer_ = std::make_unique<audio::ClockPacer>();
+    notice_ = "the sound card went away during play; the rest was silent";
+  }
+  pacer_->wait_for(pipe_.samples_written());
+}
+
+void LiveAudio::finish() {
+  pipe_.finish();
+  if (device_) device_->close();
+}
+
+}  // namespace app
