@@ -177,7 +177,11 @@ void Machine::spin(std::uint16_t count) {
   const std::uint32_t iterations = count == 0 ? 65536u : count;
   poll_broken();
   if (trace_) record(TraceEvent::Type::spin, 0, iterations);
-  advance(cpu_->spin(iterations));
+  if (iterations != spin_iterations_) {
+    spin_iterations_ = iterations;
+    spin_cost_ = cpu_->spin(iterations);
+  }
+  advance(spin_cost_);
 }
 
 void Machine::execute(Work work) { advance(work_cost_[static_cast<int>(work)]); }

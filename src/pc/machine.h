@@ -150,6 +150,9 @@ class Machine {
   const CpuPreset* cpu_;
   VTime now_ = 0;
   VTime port_cost_;
+  // The last count-down's length: the effects repeat one count for thousands of passes.
+  std::uint32_t spin_iterations_ = 0;
+  VTime spin_cost_ = 0;
   VTime work_cost_[kWorkKinds];
   Pit8254 pit_;
   Keyboard keyboard_;
