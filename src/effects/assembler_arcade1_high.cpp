@@ -9,8 +9,8 @@ using speaker::Sweep;
 
 namespace {
 
-// Start values the routines never set: on the original machine they were whatever the menu
-// engine's call left in the divisor variables. Fixed here so that every run is the same.
+// Start values the routines never set: they would play whatever their divisor variables held
+// on entry. Fixed here so that every run is the same.
 //
 // "Deadbird": two tones rising through the whole run without wrapping
 // (A 99 Hz to 636 Hz, B 113 Hz to 2512 Hz).

@@ -11,9 +11,9 @@ using speaker::Sweep;
 
 namespace {
 
-// "Motors" start values, which the routine never sets (on the original machine whatever the
-// menu engine's call left behind): two close low tones, 497 Hz and 459 Hz, that grumble
-// against each other. Fixed so that every run is the same.
+// "Motors" start values, which the routine never sets (it would play whatever its divisor
+// variables held on entry): two close low tones, 497 Hz and 459 Hz, that grumble against each
+// other. Fixed so that every run is the same.
 constexpr std::uint16_t kMotorsA = 2400;
 constexpr std::uint16_t kMotorsB = 2600;
 
