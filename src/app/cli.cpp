@@ -11,8 +11,12 @@ int run_cli(int argc, char** argv) {
   CLI::App cli{"vornaby - PC-speaker sound effects on an emulated 486", "vornaby"};
   cli.set_version_flag("--version", "vornaby 0.1.0");
   Command chosen;
+  add_demo(cli, chosen);
   add_screen_test(cli, chosen);
   add_replay(cli, chosen);
+  add_list(cli, chosen);
+  add_trace(cli, chosen);
+  add_headless(cli, chosen);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

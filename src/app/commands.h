@@ -14,5 +14,10 @@ using Command = std::function<int()>;
 // `chosen`.
 void add_screen_test(CLI::App& cli, Command& chosen);
 void add_replay(CLI::App& cli, Command& chosen);
+// The demo itself, the command when no other is chosen.
+void add_demo(CLI::App& cli, Command& chosen);
+void add_list(CLI::App& cli, Command& chosen);
+void add_trace(CLI::App& cli, Command& chosen);
+void add_headless(CLI::App& cli, Command& chosen);
 
 }  // namespace app

@@ -1,0 +1,83 @@
+// vornaby headless --keys LIST [--screen FILE] [--cpu PRESET]: the demo without a terminal,
+// driven by a key list.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/commands.h"
+#include "app/cpu_option.h"
+#include "app/demo.h"
+#include "pc/platform.h"
+#include "term/headless_host.h"
+#include "term/key_script.h"
+#include "term/screen_dump.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kKeysRanOut = 3;
+
+struct HeadlessOptions {
+  std::string keys;
+  std::string screen;
+  std::string cpu;
+};
+
+bool write_screen(const std::string& path, const pc::TextScreen& screen) {
+  const std::string dump = term::dump_screen(screen);
+  if (path.empty())
+    return std::fwrite(dump.data(), 1, dump.size(), stdout) == dump.size() && std::fflush(stdout) == 0;
+  std::ofstream out(path, std::ios::binary);
+  out << dump;
+  out.close();
+  if (out) return true;
+  std::fprintf(stderr, "vornaby: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  return false;
+}
+
+int headless(const HeadlessOptions& o) {
+  std::vector<term::ScriptKey> keys;
+  try {
+    keys = term::parse_key_script(o.keys);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "vornaby: %s\n", e.what());
+    return 2;
+  }
+  pc::Machine machine(cpu_named(o.cpu));
+  pc::Bind bind(machine);
+  term::HeadlessHost host(std::move(keys));
+  machine.set_host(&host);
+  int status = 0;
+  try {
+    status = run_demo(machine);
+  } catch (const term::KeysExhausted& e) {
+    std::fprintf(stderr, "vornaby: %s\n", e.what());
+    status = kKeysRanOut;
+  }
+  machine.set_host(nullptr);
+  if (!write_screen(o.screen, machine.screen())) return 1;
+  return status;
+}
+
+}  // namespace
+
+void add_headless(CLI::App& cli, Command& chosen) {
+  auto o = std::make_shared<HeadlessOptions>();
+  CLI::App* cmd = cli.add_subcommand("headless", "Run the demo without a terminal on a list of keys");
+  cmd->add_option("--keys", o->keys,
+                  "Keys in order: Enter Esc Up Down Left Right Home End, Alt-X (Alt-letter), single "
+                  "characters, 0xNNNN codes; @MS hands the next key over MS ms of virtual time after the "
+                  "previous one")
+      ->required();
+  cmd->add_option("--screen", o->screen, "Write the final screen here (default: standard output)")
+      ->option_text("FILE");
+  add_cpu_option(*cmd, o->cpu);
+  cmd->callback([&chosen, o] { chosen = [o] { return headless(*o); }; });
+}
+
+}  // namespace app

@@ -1,0 +1,61 @@
+// vornaby trace NAME [--full] [--cpu PRESET]: what the emulated hardware saw of one effect.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/commands.h"
+#include "app/cpu_option.h"
+#include "app/effect_names.h"
+#include "app/effect_runner.h"
+#include "pc/platform.h"
+#include "pc/trace.h"
+
+namespace app {
+
+namespace {
+
+struct TraceOptions {
+  std::string name;
+  bool full = false;
+  std::string cpu;
+};
+
+int trace(const TraceOptions& o) {
+  std::string error;
+  const effects::Item* item = resolve_effect(o.name, error);
+  if (!item) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!item->routine) {
+    std::fprintf(stderr, "vornaby: \"%s\" plays nothing: the item has no routine\n", o.name.c_str());
+    return 2;
+  }
+  const pc::CpuPreset& cpu = cpu_named(o.cpu);
+  if (!o.full) {
+    std::fputs(summarize_routine(item->routine, cpu).format().c_str(), stdout);
+  } else {
+    pc::Machine machine(cpu);
+    pc::Bind bind(machine);
+    start_demo(machine);
+    pc::TraceWriter writer(std::cout);
+    run_traced(machine, item->routine, writer);
+    std::cout.flush();
+  }
+  return std::fflush(stdout) == 0 && std::cout.good() ? 0 : 1;
+}
+
+}  // namespace
+
+void add_trace(CLI::App& cli, Command& chosen) {
+  auto o = std::make_shared<TraceOptions>();
+  CLI::App* cmd = cli.add_subcommand("trace", "Print what the emulated timer and speaker saw of one effect");
+  cmd->add_option("NAME", o->name, "Routine (swanson) or label (SwansoN)")->required();
+  cmd->add_flag("--full", o->full, "The whole trace in the replayable text form instead of the summary");
+  add_cpu_option(*cmd, o->cpu);
+  cmd->callback([&chosen, o] { chosen = [o] { return trace(*o); }; });
+}
+
+}  // namespace app

@@ -1,0 +1,108 @@
+// The command line as a user meets it: the built program run with arguments.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string binary() {
+  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
+}
+
+Result vornaby(const std::string& args) {
+  const fs::path err = fs::temp_directory_path() / ("vornaby-cli-" + std::to_string(getpid()) + ".err");
+  Result r;
+  std::FILE* p = popen((binary() + " " + args + " 2>" + err.string() + " </dev/null").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int rc = pclose(p);
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream e(err);
+  std::stringstream ss;
+  ss << e.rdbuf();
+  r.err = ss.str();
+  fs::remove(err);
+  return r;
+}
+
+int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+TEST(Commands, ListShowsEveryItemInMenuOrder) {
+  const Result r = vornaby("list");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r.out), 1 + 77) << "a header, then tags 2 to 84 less the six bar entries after Voodoo";
+  EXPECT_NE(r.out.find("Voodoo       0  SwansoN    fx_swanson"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Voodoo       4  SWeep      none"), std::string::npos);
+  EXPECT_NE(r.out.find("Voodoo      10  QUIT!      farewell_screen"), std::string::npos);
+  EXPECT_NE(r.out.find("processor-timed"), std::string::npos);
+  EXPECT_LT(r.out.find("Voodoo"), r.out.find("AsseMbler  16  Beep3"));
+}
+
+TEST(Commands, UnknownNamesGetOneLineWithCloseMatchesAndStatus2) {
+  const Result typo = vornaby("trace swanon");
+  EXPECT_EQ(typo.status, 2);
+  EXPECT_EQ(lines(typo.err), 1) << typo.err;
+  EXPECT_NE(typo.err.find("swanson"), std::string::npos) << typo.err;
+  EXPECT_TRUE(typo.out.empty());
+
+  const Result none = vornaby("trace qqqqqqqq");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(lines(none.err), 1) << none.err;
+
+  const Result cpu = vornaby("headless --keys Esc --cpu 8088");
+  EXPECT_EQ(cpu.status, 2);
+  EXPECT_EQ(lines(cpu.err), 1) << cpu.err;
+  EXPECT_NE(cpu.err.find("486dx2-66"), std::string::npos) << cpu.err;
+}
+
+TEST(Commands, TraceSummarisesAnEffectByRoutineOrLabel) {
+  const Result by_routine = vornaby("trace fx_swanson");
+  const Result by_label = vornaby("trace '  SwansoN '");
+  ASSERT_EQ(by_routine.status, 0) << by_routine.err;
+  EXPECT_EQ(by_routine.out, by_label.out);
+  for (const char* line : {"control_words: 120\n", "divisor_loads: 120\n", "gate_opens: 120\n",
+                           "gate_closes: 120\n", "tone_on_calls: 120\n", "masked: no\n", "duration_ms: "})
+    EXPECT_NE(by_routine.out.find(line), std::string::npos) << line << by_routine.out;
+
+  const Result none = vornaby("trace sweep");
+  EXPECT_EQ(none.status, 2) << "an item that plays nothing has nothing to trace";
+}
+
+TEST(Commands, HeadlessEndsWithTheDemosStatusOr3WhenTheKeysRunOut) {
+  const fs::path screen = fs::temp_directory_path() / ("vornaby-cli-" + std::to_string(getpid()) + ".screen");
+  const Result out = vornaby("headless --keys 'Enter Esc Esc' --screen " + screen.string());
+  EXPECT_EQ(out.status, 0) << out.err;
+  std::ifstream s(screen);
+  std::string first;
+  std::getline(s, first);
+  EXPECT_EQ(first.substr(0, 6), "░░") << "the farewell picture";
+
+  const Result waiting = vornaby("headless --keys 'Enter Down'");
+  EXPECT_EQ(waiting.status, 3);
+  EXPECT_EQ(lines(waiting.err), 1) << waiting.err;
+  EXPECT_EQ(lines(waiting.out), 51) << "the screen it waits on, dumped to standard output";
+  EXPECT_NE(waiting.out.find("cursor 3 3"), std::string::npos) << "on Shirk";
+
+  const Result bad = vornaby("headless --keys 'Enter Sideways'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("Sideways"), std::string::npos);
+  fs::remove(screen);
+}
+
+}  // namespace
