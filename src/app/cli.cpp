@@ -17,6 +17,8 @@ int run_cli(int argc, char** argv) {
   add_list(cli, chosen);
   add_trace(cli, chosen);
   add_headless(cli, chosen);
+  add_play(cli, chosen);
+  add_render(cli, chosen);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

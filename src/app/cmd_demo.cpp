@@ -1,11 +1,13 @@
-// vornaby [--cpu PRESET]: the demo in the terminal.
+// vornaby [--cpu PRESET]: the demo in the terminal, with sound.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/commands.h"
 #include "app/cpu_option.h"
 #include "app/demo.h"
+#include "app/live_audio.h"
 #include "pc/machine.h"
 #include "term/live_run.h"
 
@@ -15,7 +17,12 @@ namespace {
 
 int run_live_demo(const pc::CpuPreset& cpu) {
   pc::Machine machine(cpu);
-  return term::run_in_terminal(machine, [&machine] { demo_program(machine); });
+  LiveAudio sound(machine);
+  const int status = term::run_in_terminal(
+      machine, [&machine] { demo_program(machine); }, [&sound](pc::Machine&) { sound.sync(); });
+  sound.finish();
+  if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
+  return status;
 }
 
 }  // namespace

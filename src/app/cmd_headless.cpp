@@ -1,4 +1,4 @@
-// vornaby headless --keys LIST [--screen FILE] [--cpu PRESET]: the demo without a terminal,
+// vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--cpu PRESET]: the demo without a terminal,
 // driven by a key list.
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -8,9 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/audio_pipe.h"
 #include "app/commands.h"
 #include "app/cpu_option.h"
 #include "app/demo.h"
+#include "audio/file_sink.h"
 #include "pc/platform.h"
 #include "term/headless_host.h"
 #include "term/key_script.h"
@@ -25,6 +27,7 @@ constexpr int kKeysRanOut = 3;
 struct HeadlessOptions {
   std::string keys;
   std::string screen;
+  std::string audio;
   std::string cpu;
 };
 
@@ -50,7 +53,19 @@ int headless(const HeadlessOptions& o) {
   }
   pc::Machine machine(cpu_named(o.cpu));
   pc::Bind bind(machine);
-  term::HeadlessHost host(std::move(keys));
+  std::unique_ptr<audio::FileSink> sink;
+  std::unique_ptr<AudioPipe> pipe;
+  try {
+    if (!o.audio.empty()) sink = std::make_unique<audio::FileSink>(o.audio);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "vornaby: %s\n", e.what());
+    return 1;
+  }
+  if (sink)
+    pipe = std::make_unique<AudioPipe>(machine, [&sink](std::span<const float> s) { sink->write(s); });
+  term::HeadlessHost host(std::move(keys), [&pipe](pc::Machine&) {
+    if (pipe) pipe->pump();
+  });
   machine.set_host(&host);
   int status = 0;
   try {
@@ -60,6 +75,13 @@ int headless(const HeadlessOptions& o) {
     status = kKeysRanOut;
   }
   machine.set_host(nullptr);
+  try {
+    if (pipe) pipe->finish();
+    if (sink) sink->close();
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "vornaby: %s\n", e.what());
+    return 1;
+  }
   if (!write_screen(o.screen, machine.screen())) return 1;
   return status;
 }
@@ -75,6 +97,8 @@ void add_headless(CLI::App& cli, Command& chosen) {
                   "previous one")
       ->required();
   cmd->add_option("--screen", o->screen, "Write the final screen here (default: standard output)")
+      ->option_text("FILE");
+  cmd->add_option("--audio", o->audio, "Write the sound of the whole run here (.wav or .flac)")
       ->option_text("FILE");
   add_cpu_option(*cmd, o->cpu);
   cmd->callback([&chosen, o] { chosen = [o] { return headless(*o); }; });

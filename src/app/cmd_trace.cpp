@@ -4,10 +4,11 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/cpu_option.h"
-#include "app/effect_names.h"
+#include "app/effect_list.h"
 #include "app/effect_runner.h"
 #include "pc/platform.h"
 #include "pc/trace.h"
@@ -23,16 +24,9 @@ struct TraceOptions {
 };
 
 int trace(const TraceOptions& o) {
-  std::string error;
-  const effects::Item* item = resolve_effect(o.name, error);
-  if (!item) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
-  if (!item->routine) {
-    std::fprintf(stderr, "vornaby: \"%s\" plays nothing: the item has no routine\n", o.name.c_str());
-    return 2;
-  }
+  std::vector<const effects::Item*> items;
+  if (!resolve_playable({o.name}, items)) return 2;
+  const effects::Item* item = items.front();
   const pc::CpuPreset& cpu = cpu_named(o.cpu);
   if (!o.full) {
     std::fputs(summarize_routine(item->routine, cpu).format().c_str(), stdout);

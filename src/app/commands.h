@@ -19,5 +19,7 @@ void add_demo(CLI::App& cli, Command& chosen);
 void add_list(CLI::App& cli, Command& chosen);
 void add_trace(CLI::App& cli, Command& chosen);
 void add_headless(CLI::App& cli, Command& chosen);
+void add_play(CLI::App& cli, Command& chosen);
+void add_render(CLI::App& cli, Command& chosen);
 
 }  // namespace app

@@ -24,10 +24,11 @@ std::string binary() {
   return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
 }
 
-Result vornaby(const std::string& args) {
+Result vornaby(const std::string& args, const std::string& env = "") {
   const fs::path err = fs::temp_directory_path() / ("vornaby-cli-" + std::to_string(getpid()) + ".err");
   Result r;
-  std::FILE* p = popen((binary() + " " + args + " 2>" + err.string() + " </dev/null").c_str(), "r");
+  std::FILE* p =
+      popen((env + " " + binary() + " " + args + " 2>" + err.string() + " </dev/null").c_str(), "r");
   if (!p) return r;
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
@@ -103,6 +104,48 @@ TEST(Commands, HeadlessEndsWithTheDemosStatusOr3WhenTheKeysRunOut) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("Sideways"), std::string::npos);
   fs::remove(screen);
+}
+
+TEST(Commands, RenderWritesOneFileOrOnePerRoutine) {
+  const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-render-" + std::to_string(getpid()));
+  const Result one = vornaby("render SwansoN -o " + (dir / "one.wav").string());
+  // render makes no folder for a single file
+  EXPECT_NE(one.status, 0);
+  fs::create_directories(dir);
+  ASSERT_EQ(vornaby("render SwansoN -o " + (dir / "one.wav").string()).status, 0);
+  // 44-byte header, 16-bit samples: 961 ms at 48 kHz.
+  EXPECT_NEAR(static_cast<double>(fs::file_size(dir / "one.wav") - 44) / 2 / 48.0, 961.2, 1.0);
+
+  const Result all = vornaby("render --all --format flac -o " + (dir / "all").string());
+  ASSERT_EQ(all.status, 0) << all.err;
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir / "all")) files += e.path().extension() == ".flac";
+  EXPECT_EQ(files, 68);
+  EXPECT_TRUE(fs::exists(dir / "all" / "fx_thrill.flac")) << "Thrill shares CHase's code but has its name";
+  EXPECT_TRUE(fs::exists(dir / "all" / "fx_chase.flac"));
+
+  EXPECT_EQ(vornaby("render SwansoN Shirk -o " + (dir / "two").string()).status, 0);
+  EXPECT_TRUE(fs::exists(dir / "two" / "fx_shirk.wav"));
+  EXPECT_EQ(vornaby("render -o " + dir.string()).status, 2) << "neither a name nor --all";
+  fs::remove_all(dir);
+}
+
+TEST(Commands, PlayWithoutASoundCardSaysSoInOneLine) {
+  const Result r = vornaby("play swanson", "SDL_AUDIODRIVER=no-such-driver");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+  EXPECT_EQ(vornaby("play nothing-like-this").status, 2);
+}
+
+TEST(Commands, HeadlessWritesTheSoundOfTheWholeRun) {
+  const fs::path wav = fs::temp_directory_path() / ("vornaby-cli-" + std::to_string(getpid()) + ".wav");
+  // Alarms, Karate (one second), Esc, Esc, then the farewell's second.
+  const Result r = vornaby("headless --keys 'a k Esc Esc' --screen /dev/null --audio " + wav.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double seconds = static_cast<double>(fs::file_size(wav) - 44) / 2 / 48000.0;
+  EXPECT_GT(seconds, 2.0);
+  EXPECT_LT(seconds, 2.01);
+  fs::remove(wav);
 }
 
 }  // namespace
