@@ -123,30 +123,14 @@ void Machine::set_interrupt_flag(bool enabled) {
 
 // --- CPU instructions ---------------------------------------------------------------------
 
-std::uint8_t Machine::in(std::uint16_t port) {
-  advance(port_cost_);
-  const std::uint8_t value = bus_in(port);
-  if (port == kPitPort && poll_.step == Poll::Step::latched)
-    poll_.step = Poll::Step::low_read;
-  else if (port == kPitPort && poll_.step == Poll::Step::low_read)
-    poll_.step = Poll::Step::high_read;
-  else
-    poll_broken();
-  if (trace_) record(TraceEvent::Type::in, port, value);
-  return value;
+void Machine::note_latch() {
+  poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
+  poll_.last = now_;
+  poll_.step = Poll::Step::latched;
 }
 
-void Machine::out(std::uint16_t port, std::uint8_t value) {
-  advance(port_cost_);
-  bus_out(port, value);
-  if (port == kControlPort && value == 0x00) {
-    poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
-    poll_.last = now_;
-    poll_.step = Poll::Step::latched;
-  } else {
-    poll_broken();
-  }
-  if (trace_) record(TraceEvent::Type::out, port, value);
+void Machine::record_access(TraceEvent::Type type, std::uint16_t port, std::uint8_t value) {
+  record(type, port, value);
 }
 
 void Machine::disable_interrupts() {
@@ -279,29 +263,6 @@ void Machine::press_key(std::uint16_t code) {
 }
 
 // --- bus ----------------------------------------------------------------------------------
-
-std::uint8_t Machine::bus_in(std::uint16_t port) {
-  if (port >= kPitPort && port <= kControlPort) return pit_.read(now_, port - kPitPort);
-  if (port == kSystemPort) return read_system_port();
-  return 0xFF;
-}
-
-void Machine::bus_out(std::uint16_t port, std::uint8_t value) {
-  if (port >= kPitPort && port <= kControlPort) {
-    const unsigned reg = port - kPitPort;
-    pit_.write(now_, reg, value);
-    const bool reprograms_counter0 = reg == 0 || (reg == 3 && (value >> 6) == 0 && (value & 0x30) != 0);
-    if (reprograms_counter0) refresh_irq0();
-  } else if (port == kSystemPort) {
-    write_system_port(value);
-  }
-}
-
-std::uint8_t Machine::read_system_port() {
-  const bool refresh = (Pit8254::clock_of(now_) / kRefreshClocks) & 1;
-  const bool out2 = pit_.out(now_, 2);
-  return static_cast<std::uint8_t>(system_latch_ | (refresh ? 0x10 : 0) | (out2 ? 0x20 : 0));
-}
 
 void Machine::write_system_port(std::uint8_t value) {
   pit_.sync(2, now_);

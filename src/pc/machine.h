@@ -52,8 +52,30 @@ class Machine {
   VTime now() const { return now_; }
 
   // --- CPU instructions -----------------------------------------------------------------
-  std::uint8_t in(std::uint16_t port);
-  void out(std::uint16_t port, std::uint8_t value);
+  // Inline: the raw effects' passes are nothing but these.
+  std::uint8_t in(std::uint16_t port) {
+    advance(port_cost_);
+    const std::uint8_t value = bus_in(port);
+    if (port == kPitPort && poll_.step == Poll::Step::latched)
+      poll_.step = Poll::Step::low_read;
+    else if (port == kPitPort && poll_.step == Poll::Step::low_read)
+      poll_.step = Poll::Step::high_read;
+    else
+      poll_broken();
+    if (trace_) [[unlikely]]
+      record_access(TraceEvent::Type::in, port, value);
+    return value;
+  }
+  void out(std::uint16_t port, std::uint8_t value) {
+    advance(port_cost_);
+    bus_out(port, value);
+    if (port == kPitPort + 3 && value == 0x00)
+      note_latch();
+    else
+      poll_broken();
+    if (trace_) [[unlikely]]
+      record_access(TraceEvent::Type::out, port, value);
+  }
   void disable_interrupts();
   void enable_interrupts();
   bool save_and_disable_interrupts();     // pushf; cli — returns the saved interrupt flag
@@ -107,8 +129,20 @@ class Machine {
   void idle_until(VTime t);
   // Replay: the clock jumps to t with no CPU work; devices act at exactly t.
   void jump_to(VTime t);
-  std::uint8_t bus_in(std::uint16_t port);
-  void bus_out(std::uint16_t port, std::uint8_t value);
+  std::uint8_t bus_in(std::uint16_t port) {
+    if (port == kSystemPort) return read_system_port();
+    if (port >= kPitPort && port <= kPitPort + 3) return pit_.read(now_, port - kPitPort);
+    return 0xFF;
+  }
+  void bus_out(std::uint16_t port, std::uint8_t value) {
+    if (port >= kPitPort && port <= kPitPort + 3) {
+      const unsigned reg = port - kPitPort;
+      pit_.write(now_, reg, value);
+      if (reg == 0 || (reg == 3 && (value >> 6) == 0 && (value & 0x30) != 0)) refresh_irq0();
+    } else if (port == kSystemPort && (value & 0x0F) != system_latch_) {
+      write_system_port(value);  // only when the gate or speaker bit changes
+    }
+  }
 
   void set_host(Host* host) { host_ = host; }
   Host* host() const { return host_; }
@@ -143,9 +177,17 @@ class Machine {
   void set_interrupt_flag(bool enabled);
   void refresh_irq0();
   void write_system_port(std::uint8_t value);
-  std::uint8_t read_system_port();
+  // Bit 4 toggles with each memory refresh request, which counter 1 makes every 18 clocks
+  // (15 us) as the BIOS programs it; bit 5 is counter 2's OUT.
+  std::uint8_t read_system_port() {
+    const bool refresh = (Pit8254::clock_of(now_) / 18) & 1;
+    const bool out2 = pit_.out(now_, 2);
+    return static_cast<std::uint8_t>(system_latch_ | (refresh ? 0x10 : 0) | (out2 ? 0x20 : 0));
+  }
   void record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name = nullptr);
-  void poll_broken() { poll_ = Poll{}; }
+  void poll_broken() { poll_.step = Poll::Step::none; }
+  void note_latch();
+  void record_access(TraceEvent::Type type, std::uint16_t port, std::uint8_t value);
 
   const CpuPreset* cpu_;
   VTime now_ = 0;

@@ -4,11 +4,6 @@ namespace pc {
 
 namespace {
 
-constexpr bool periodic(Pit8254::Kind k) {
-  using K = Pit8254::Kind;
-  return k == K::high_half || k == K::low_half || k == K::rate_high || k == K::rate_low;
-}
-
 // Mode 3: an even count N is high for N/2 clocks and low for N/2; an odd count high for
 // (N+1)/2 and low for (N-1)/2. A count of 1, below the chip's minimum of 2, is taken as one
 // clock high and one low: a 597 kHz square wave, far above hearing.
@@ -57,9 +52,9 @@ void Pit8254::enter(Counter& c, Kind kind, std::uint64_t start, std::uint32_t ce
   c.seg.end = length == kNever ? kNever : start + length;
 }
 
-void Pit8254::sync_clock(Counter& c, std::uint64_t clock) {
+void Pit8254::catch_up(Counter& c, std::uint64_t clock) {
   // A steady square or rate wave whose edges nobody listens to moves on by whole periods.
-  if (!c.edges && !c.reload_pending && periodic(c.seg.kind) && c.seg.end <= clock) {
+  if (!c.edges && !c.reload_pending && running(c.seg.kind)) {
     const std::uint64_t periods = (clock - c.seg.end) / c.n;
     c.seg.start += periods * c.n;
     c.seg.end += periods * c.n;
@@ -208,7 +203,7 @@ void Pit8254::count_complete(Counter& c, VTime t) {
   switch (c.mode) {
     case 2:
     case 3:
-      if (periodic(c.seg.kind)) {
+      if (running(c.seg.kind)) {
         c.reload_pending = true;
       } else if (c.seg.kind == Kind::waiting && c.gate) {
         enter(c, Kind::preload, clock, c.seg.ce_start, 0, 1);
@@ -224,7 +219,7 @@ void Pit8254::count_complete(Counter& c, VTime t) {
   }
 }
 
-void Pit8254::write(VTime t, unsigned reg, std::uint8_t value) {
+void Pit8254::write_slow(VTime t, unsigned reg, std::uint8_t value) {
   if (reg == 3) {
     control(t, value);
     return;

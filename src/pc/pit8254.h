@@ -66,7 +66,31 @@ class Pit8254 {
   Pit8254();
 
   // Register 0..2 is a counter's data port, 3 the control word register.
-  void write(VTime t, unsigned reg, std::uint8_t value);
+  void write(VTime t, unsigned reg, std::uint8_t value) {
+    // The first byte of a two-byte count changes nothing else (but in mode 0): the common
+    // half of every divisor load stays inline.
+    if (reg < 3) {
+      Counter& c = counters_[reg];
+      if (c.access == 3 && !c.write_msb_next && c.mode != 0) {
+        c.lsb = value;
+        c.write_msb_next = true;
+        return;
+      }
+      // The second byte of a count for a running square or rate wave: it waits for the end
+      // of the half or period in progress.
+      const std::uint64_t clock = clock_of(t);
+      if (c.access == 3 && (c.mode == 2 || c.mode == 3) && c.seg.end > clock && running(c.seg.kind)) {
+        const std::uint32_t count = c.lsb | (std::uint32_t{value} << 8);
+        c.count = count == 0 ? 65536 : count;
+        c.write_msb_next = false;
+        c.count_written = true;
+        c.null_count = true;
+        c.reload_pending = true;
+        return;
+      }
+    }
+    write_slow(t, reg, value);
+  }
   std::uint8_t read(VTime t, unsigned reg);
   void set_gate(VTime t, unsigned channel, bool high);
   bool out(VTime t, unsigned channel) {
@@ -86,10 +110,18 @@ class Pit8254 {
   VTime next_rising_edge(unsigned channel, VTime t);
 
   static constexpr std::uint64_t clock_of(VTime t) { return t / kUnitsPerPitClock; }
+  static constexpr bool running(Kind k) {
+    return k == Kind::high_half || k == Kind::low_half || k == Kind::rate_high || k == Kind::rate_low;
+  }
   static constexpr VTime time_of(std::uint64_t clock) { return clock * kUnitsPerPitClock; }
 
  private:
-  static void sync_clock(Counter& c, std::uint64_t clock);
+  static void sync_clock(Counter& c, std::uint64_t clock) {
+    if (c.seg.end > clock) return;
+    catch_up(c, clock);
+  }
+  static void catch_up(Counter& c, std::uint64_t clock);
+  void write_slow(VTime t, unsigned reg, std::uint8_t value);
   static void end_segment(Counter& c);
   static void start_cycle(Counter& c, std::uint64_t clock);
   static void set_out(Counter& c, VTime t, bool level);
