@@ -5,7 +5,10 @@
 namespace app {
 
 LiveAudio::LiveAudio(pc::Machine& machine)
-    : pipe_(machine, [this](std::span<const float> samples) { write(samples); }) {
+    : pipe_(machine, [this](std::span<const float> samples) { write(samples); }) {}
+
+void LiveAudio::open() {
+  opened_ = true;
   try {
     device_ = std::make_unique<audio::DeviceSink>();
     pacer_ = std::make_unique<audio::DevicePacer>(*device_);
@@ -20,6 +23,7 @@ void LiveAudio::write(std::span<const float> samples) {
 }
 
 void LiveAudio::sync() {
+  if (!opened_) open();
   pipe_.pump();
   if (device_ && device_->lost()) {
     device_.reset();
@@ -30,6 +34,7 @@ void LiveAudio::sync() {
 }
 
 void LiveAudio::finish() {
+  if (!opened_) return;
   pipe_.finish();
   if (device_) device_->close();
 }

@@ -11,14 +11,15 @@ namespace app {
 
 // The sound of a live run: the speaker drained to the sound card at every sync and the run
 // paced against it. Without a card, or once it goes away, the run goes on silent, paced by
-// the host clock, and notice() says why.
+// the host clock, and notice() says why. The card opens at the first sync, which can take
+// longer than drawing the first frame; the samples made before it are played from there.
 class LiveAudio {
  public:
   explicit LiveAudio(pc::Machine& machine);
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
 
-  // The per-sync hook of a live host.
+  // The per-sync hook of a live host; the first call opens the card.
   void sync();
   // Plays out what is queued and closes the card.
   void finish();
@@ -28,11 +29,13 @@ class LiveAudio {
   std::uint64_t underruns() const { return device_ ? device_->underruns() : 0; }
 
  private:
+  void open();
   void write(std::span<const float> samples);
 
   std::unique_ptr<audio::DeviceSink> device_;
   std::unique_ptr<audio::Pacer> pacer_;
   std::string notice_;
+  bool opened_ = false;
   AudioPipe pipe_;
 };
 

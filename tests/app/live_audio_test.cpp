@@ -15,11 +15,11 @@ TEST(LiveAudio, WithoutASoundCardPlaysSilentlyAndSaysSo) {
   pc::Machine machine;
   pc::Bind bind(machine);
   app::LiveAudio live(machine);
-  EXPECT_FALSE(live.has_device());
-  EXPECT_NE(live.notice().find("played silently"), std::string::npos) << live.notice();
   speaker::tone_on(1000);
   machine.idle(pc::from_ms(30));
   live.sync();
+  EXPECT_FALSE(live.has_device());
+  EXPECT_NE(live.notice().find("played silently"), std::string::npos) << live.notice();
   speaker::tone_off();
   live.finish();
   unsetenv("SDL_AUDIODRIVER");
