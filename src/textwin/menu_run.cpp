@@ -154,7 +154,7 @@ int starting_item(const Menu& m) {
 
 End run_menu(Menu& m);
 
-// Chooses the highlighted item. Returns how its menu ends, or nothing while it goes on.
+// Chooses the highlighted item; true when that ends its menu, with `end` saying how.
 bool choose(Running& r, End& end) {
   const bool horizontal = r.menu.menu_type & kMenuHorizontal;
   const int n = static_cast<int>(r.menu.items.size());
