@@ -20,15 +20,16 @@ void report(benchmark::State& state, pc::VTime length) {
 }
 
 void render(benchmark::State& state, std::span<const effects::Item> items, const pc::CpuPreset& cpu) {
-  double checksum = 0;
-  const app::SampleOutput output = [&checksum](std::span<const float> samples) {
-    for (const float s : samples) checksum += s;
+  std::size_t samples_made = 0;
+  const app::SampleOutput output = [&samples_made](std::span<const float> samples) {
+    benchmark::DoNotOptimize(samples.data());
+    samples_made += samples.size();
   };
   pc::VTime length = 0;
   for (auto _ : state) {
     length = 0;
     for (const effects::Item& item : items) length += app::render_routine(item.routine, output, cpu);
-    benchmark::DoNotOptimize(checksum);
+    benchmark::DoNotOptimize(samples_made);
   }
   report(state, length);
 }

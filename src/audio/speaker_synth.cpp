@@ -99,6 +99,14 @@ void SpeakerSynth::finish(std::uint64_t end, std::vector<float>& out) {
 }
 
 void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
+  // Nothing pending and the high-pass at its fixed point (it only moves for a difference of
+  // 2^10 or more): every sample is an exact zero and the state stays as it is.
+  const std::int64_t settled_error = (std::int64_t{settled_sum_} << kDcBits) - dc_;
+  if (used_ <= kBack && settled_error >= 0 && settled_error < (std::int64_t{1} << kHighPassShift)) {
+    out.resize(out.size() + count, 0.0f);
+    next_ += count;
+    return;
+  }
   if (transitions_.size() < kBack + count) grow(kBack + count);
   const std::size_t first = out.size();
   out.resize(first + count);

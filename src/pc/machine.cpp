@@ -157,15 +157,11 @@ void Machine::restore_interrupts(bool enabled) {
     disable_interrupts();
 }
 
-void Machine::spin(std::uint16_t count) {
-  const std::uint32_t iterations = count == 0 ? 65536u : count;
-  poll_broken();
-  if (trace_) record(TraceEvent::Type::spin, 0, iterations);
-  if (iterations != spin_iterations_) {
-    spin_iterations_ = iterations;
-    spin_cost_ = cpu_->spin(iterations);
-  }
-  advance(spin_cost_);
+void Machine::record_spin(std::uint32_t iterations) { record(TraceEvent::Type::spin, 0, iterations); }
+
+void Machine::price_spin(std::uint32_t iterations) {
+  spin_iterations_ = iterations;
+  spin_cost_ = cpu_->spin(iterations);
 }
 
 void Machine::execute(Work work) { advance(work_cost_[static_cast<int>(work)]); }

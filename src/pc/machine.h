@@ -81,7 +81,15 @@ class Machine {
   bool save_and_disable_interrupts();     // pushf; cli — returns the saved interrupt flag
   void restore_interrupts(bool enabled);  // popf
   bool interrupts_enabled() const { return if_; }
-  void spin(std::uint16_t count);  // dec/jnz count-down, 0 meaning 65536
+  // dec/jnz count-down, 0 meaning 65536: one step of the clock, however long.
+  void spin(std::uint16_t count) {
+    const std::uint32_t iterations = count == 0 ? 65536u : count;
+    poll_broken();
+    if (trace_) [[unlikely]]
+      record_spin(iterations);
+    if (iterations != spin_iterations_) price_spin(iterations);
+    advance(spin_cost_);
+  }
   void execute(Work work);
   void mark(const char* name, std::uint32_t value);  // a trace annotation, no time
 
@@ -187,6 +195,8 @@ class Machine {
   void record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name = nullptr);
   void poll_broken() { poll_.step = Poll::Step::none; }
   void note_latch();
+  void record_spin(std::uint32_t iterations);
+  void price_spin(std::uint32_t iterations);
   void record_access(TraceEvent::Type type, std::uint16_t port, std::uint8_t value);
 
   const CpuPreset* cpu_;
