@@ -30,6 +30,7 @@ int run_live_demo(const pc::CpuPreset& cpu) {
 void add_demo(CLI::App& cli, Command& chosen) {
   auto cpu = std::make_shared<std::string>();
   add_cpu_option(cli, *cpu);
+  cli.footer("With no subcommand, vornaby runs the demo in the terminal, with sound.");
   chosen = [cpu] { return run_live_demo(cpu_named(*cpu)); };
 }
 
