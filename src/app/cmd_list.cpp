@@ -22,7 +22,9 @@ int list() {
   for (const effects::Pulldown& p : effects::catalogue()) {
     for (const effects::Item& item : p.items) {
       const char* routine = item.routine ? item.routine_name : "none";
-      const char* kind = item.timing == effects::Timing::tone ? "tone-timed" : "processor-timed";
+      const char* kind = !item.routine                          ? "-"
+                         : item.timing == effects::Timing::tone ? "tone-timed"
+                                                                : "processor-timed";
       const std::string length = item.nominal_ms ? std::to_string(item.nominal_ms) + " ms" : "-";
       std::printf("%-10s %3d  %-10s %-16s %-15s %s\n", p.title, item.row, trimmed(item.label).c_str(),
                   routine, kind, length.c_str());

@@ -2,32 +2,12 @@
 #include <cstdint>
 #include <string>
 
-// BIOS key codes (read-key service, function 0x00): scan code of a US keyboard in the high
-// byte, character in the low byte, 0 for cursor, function and Alt keys.
+#include "pc/bios_keys.h"
+
+// The terminal's side of the key codes: which key types a character, and readable names.
 namespace term::keys {
 
-inline constexpr std::uint16_t kEsc = 0x011B;
-inline constexpr std::uint16_t kBackspace = 0x0E08;
-inline constexpr std::uint16_t kTab = 0x0F09;
-inline constexpr std::uint16_t kShiftTab = 0x0F00;
-inline constexpr std::uint16_t kEnter = 0x1C0D;
-inline constexpr std::uint16_t kF1 = 0x3B00;  // F1 to F10 follow one scan code apart
-inline constexpr std::uint16_t kHome = 0x4700;
-inline constexpr std::uint16_t kUp = 0x4800;
-inline constexpr std::uint16_t kPageUp = 0x4900;
-inline constexpr std::uint16_t kLeft = 0x4B00;
-inline constexpr std::uint16_t kRight = 0x4D00;
-inline constexpr std::uint16_t kEnd = 0x4F00;
-inline constexpr std::uint16_t kDown = 0x5000;
-inline constexpr std::uint16_t kPageDown = 0x5100;
-inline constexpr std::uint16_t kInsert = 0x5200;
-inline constexpr std::uint16_t kDelete = 0x5300;
-inline constexpr std::uint16_t kCtrlLeft = 0x7300;
-inline constexpr std::uint16_t kCtrlRight = 0x7400;
-inline constexpr std::uint16_t kCtrlEnd = 0x7500;
-inline constexpr std::uint16_t kCtrlPageDown = 0x7600;
-inline constexpr std::uint16_t kCtrlHome = 0x7700;
-inline constexpr std::uint16_t kCtrlPageUp = 0x8400;
+using namespace pc::keys;
 
 // The key that types this byte: printable ASCII with its scan code, control characters as
 // Ctrl plus a key (CR and LF as Enter, BS and DEL as Backspace); 0 when no key types it.

@@ -1,8 +1,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "pc/bios_keys.h"
 #include "pc/platform.h"
-#include "textwin/keys.h"
 #include "textwin/menu_tree.h"
 #include "textwin/window.h"
 
@@ -184,40 +184,40 @@ bool choose(Running& r, End& end) {
 // Acts on one key; true when the menu ends, with `end` saying how.
 bool handle_key(Running& r, std::uint16_t key, End& end) {
   const bool horizontal = r.menu.menu_type & kMenuHorizontal;
-  if (key == keys::kEsc) {
+  if (key == pc::keys::kEsc) {
     end = End::closed;
     return true;
   }
   if (r.current < 0) {
-    if (!horizontal && (key == keys::kLeft || key == keys::kRight)) {
-      end = key == keys::kLeft ? End::left : End::right;
+    if (!horizontal && (key == pc::keys::kLeft || key == pc::keys::kRight)) {
+      end = key == pc::keys::kLeft ? End::left : End::right;
       return true;
     }
     return false;
   }
   const int n = static_cast<int>(r.menu.items.size());
   switch (key) {
-    case keys::kEnter:
+    case pc::keys::kEnter:
       return choose(r, end);
-    case keys::kDown:
+    case pc::keys::kDown:
       if (horizontal) return choose(r, end);
       move_to(r, vertical_neighbour(r, true));
       return false;
-    case keys::kUp:
+    case pc::keys::kUp:
       if (!horizontal) move_to(r, vertical_neighbour(r, false));
       return false;
-    case keys::kLeft:
-    case keys::kRight:
+    case pc::keys::kLeft:
+    case pc::keys::kRight:
       if (!horizontal) {
-        end = key == keys::kLeft ? End::left : End::right;
+        end = key == pc::keys::kLeft ? End::left : End::right;
         return true;
       }
-      move_to(r, (r.current + (key == keys::kRight ? 1 : n - 1)) % n);
+      move_to(r, (r.current + (key == pc::keys::kRight ? 1 : n - 1)) % n);
       return false;
-    case keys::kHome:
+    case pc::keys::kHome:
       move_to(r, horizontal ? 0 : edge_row_item(r, true));
       return false;
-    case keys::kEnd:
+    case pc::keys::kEnd:
       move_to(r, horizontal ? n - 1 : edge_row_item(r, false));
       return false;
     default:

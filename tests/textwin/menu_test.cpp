@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios_keys.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
 #include "support/recording_host.h"
 #include "support/screen_util.h"
 #include "term/headless_host.h"
 #include "textwin/heap.h"
-#include "textwin/keys.h"
 #include "textwin/window.h"
 
 namespace {
@@ -53,7 +53,7 @@ void define_tree() {
   item_hooks(shadow_hook, after_hook);
   menu_item(3, 0, " Crow     ", 'C', 4, 0, nullptr, 0, 0);
   item_hooks(shadow_hook, after_hook);
-  menu_item(4, 0, " Quit     ", 'Q', 5, 0, quit, keys::kAltX, 0);
+  menu_item(4, 0, " Quit     ", 'Q', 5, 0, quit, pc::keys::kAltX, 0);
   menu_end(2, kMenuPulldown | kMenuRemember, 0, 1, kText, kHot, 0, kBar);
   menu_item(0, 10, "Two", 'T', 6, kItemOpensPulldown, nullptr, 0, 0);
   menu_begin(1, 9, 4, 16, 0, kText, kText, nullptr);
@@ -121,7 +121,7 @@ TEST_F(MenuTest, BarOpensOnItsInitialEntryWithHotCharactersInTheirOwnColour) {
 
 TEST_F(MenuTest, PulldownDrawsItsItemsHighlightsTheInitialOneAndCallsItsHook) {
   define_tree();
-  EXPECT_FALSE(run({keys::kEnter}));
+  EXPECT_FALSE(run({pc::keys::kEnter}));
   const pc::TextScreen& s = last();
   EXPECT_EQ(s.at(1, 1).ch, 0xDA);
   EXPECT_EQ(row_text(s, 2, 2, 10), " Alpha    ");
@@ -139,7 +139,7 @@ TEST_F(MenuTest, PulldownDrawsItsItemsHighlightsTheInitialOneAndCallsItsHook) {
 
 TEST_F(MenuTest, UpDownHomeEndWrapAndSkipEmptyRows) {
   define_tree();
-  using namespace keys;
+  using namespace pc::keys;
   // Alpha(0) Down bAnd(1) Down Crow(3) Down Quit(4) Down Alpha(0) Up Quit(4) Up Crow(3)
   // Home Alpha(0) End Quit(4)
   EXPECT_FALSE(run({kEnter, kDown, kDown, kDown, kDown, kUp, kUp, kHome, kEnd}));
@@ -158,7 +158,7 @@ TEST_F(MenuTest, UpDownHomeEndWrapAndSkipEmptyRows) {
 
 TEST_F(MenuTest, ARoutineRunsWithThePulldownOpenAndItAgainOnEnter) {
   define_tree();
-  EXPECT_FALSE(run({keys::kEnter, keys::kEnter, keys::kEnter}));
+  EXPECT_FALSE(run({pc::keys::kEnter, pc::keys::kEnter, pc::keys::kEnter}));
   EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "alpha"), 2);
   EXPECT_TRUE(same_cells(shots[1], shots[2]));
   EXPECT_TRUE(same_cells(shots[2], shots[3]));
@@ -167,7 +167,7 @@ TEST_F(MenuTest, ARoutineRunsWithThePulldownOpenAndItAgainOnEnter) {
 
 TEST_F(MenuTest, ItemWithoutRoutineClosesItsPulldownAndRememberingReopensOnIt) {
   define_tree();
-  EXPECT_FALSE(run({keys::kEnter, 'c', keys::kEnter}));
+  EXPECT_FALSE(run({pc::keys::kEnter, 'c', pc::keys::kEnter}));
   EXPECT_TRUE(same_cells(shots[0], shots[2])) << "back on the bar, pull-down and shadow gone";
   EXPECT_EQ(shots[2].cursor_row(), 0);
   EXPECT_EQ(shots[2].cursor_col(), 2);
@@ -178,7 +178,7 @@ TEST_F(MenuTest, ItemWithoutRoutineClosesItsPulldownAndRememberingReopensOnIt) {
 TEST_F(MenuTest, SharedHotCharacterGoesToTheNextMatchAfterTheHighlightWrapping) {
   define_tree();
   // From Alpha: A goes to bAnd; a again wraps to Alpha; from Quit, A goes to Alpha.
-  EXPECT_FALSE(run({keys::kEnter, 'A', 'a', keys::kEnd, 'a'}));
+  EXPECT_FALSE(run({pc::keys::kEnter, 'A', 'a', pc::keys::kEnd, 'a'}));
   std::vector<std::string> routines;
   for (const auto& e : g_log)
     if (e != "before" && e != "after") routines.push_back(e);
@@ -190,14 +190,14 @@ TEST_F(MenuTest, HotCharactersOfOtherMenusDoNothing) {
   define_tree();
   // In One's pull-down: X (Two's item), T (Two on the bar), Alt-O (bar entry hot key with no
   // routine) and a key with no character change nothing.
-  EXPECT_FALSE(run({keys::kEnter, 'x', 'T', kAltO, 0x3B00}));
+  EXPECT_FALSE(run({pc::keys::kEnter, 'x', 'T', kAltO, 0x3B00}));
   for (std::size_t i = 2; i < shots.size(); ++i) EXPECT_TRUE(same_cells(shots[1], shots[i])) << i;
   EXPECT_EQ(g_log, (std::vector<std::string>{"before"}));
 }
 
 TEST_F(MenuTest, HotKeyCallsItsRoutineFromAnywhereAndTheMenusStay) {
   define_tree();
-  EXPECT_FALSE(run({keys::kAltX, keys::kRight, keys::kEnter, keys::kAltX}));
+  EXPECT_FALSE(run({pc::keys::kAltX, pc::keys::kRight, pc::keys::kEnter, pc::keys::kAltX}));
   EXPECT_EQ(g_log.front(), "quit") << "from the bar, One's pull-down closed";
   EXPECT_TRUE(same_cells(shots[0], shots[1]));
   EXPECT_EQ(g_log.back(), "quit") << "from inside Two's pull-down";
@@ -207,7 +207,7 @@ TEST_F(MenuTest, HotKeyCallsItsRoutineFromAnywhereAndTheMenusStay) {
 
 TEST_F(MenuTest, LeftAndRightMoveBetweenPulldownsWrappingAround) {
   define_tree();
-  EXPECT_FALSE(run({keys::kEnter, keys::kLeft, keys::kRight, keys::kRight}));
+  EXPECT_FALSE(run({pc::keys::kEnter, pc::keys::kLeft, pc::keys::kRight, pc::keys::kRight}));
   // One -> Left wraps to Three -> Right wraps to One -> Right to Two.
   EXPECT_TRUE(row_attr_is(shots[2], 0, 20, 5, kBar));
   EXPECT_EQ(shots[2].at(1, 19).ch, 0xDA);
@@ -224,7 +224,7 @@ TEST_F(MenuTest, BarArrowsAndHotCharacterOpenPulldowns) {
   define_tree();
   // Right, Right, Right wraps to One; End to Three; Home to One; Up does nothing; Down
   // opens One; Esc; h opens Three, whose hot character H is compared in upper case.
-  using namespace keys;
+  using namespace pc::keys;
   EXPECT_FALSE(run({kRight, kRight, kRight, kEnd, kHome, kUp, kDown, kEsc, 'h'}));
   EXPECT_TRUE(row_attr_is(shots[2], 0, 20, 5, kBar));
   EXPECT_TRUE(row_attr_is(shots[3], 0, 2, 3, kBar));
@@ -240,7 +240,7 @@ TEST_F(MenuTest, EscTwiceEndsTheRunAndDiscardsTheTree) {
   const pc::TextScreen start = machine_.screen();
   const std::size_t heap_with_logo = heap_used();
   define_tree();
-  EXPECT_TRUE(run({keys::kEnter, keys::kEsc, keys::kEsc}));
+  EXPECT_TRUE(run({pc::keys::kEnter, pc::keys::kEsc, pc::keys::kEsc}));
   EXPECT_TRUE(same_cells(shots[0], shots[2]));
   EXPECT_TRUE(same_cells(machine_.screen(), start));
   EXPECT_EQ(active_window(), under);
@@ -256,7 +256,7 @@ TEST_F(MenuTest, AWindowThatCannotOpenEndsTheRun) {
   const std::size_t defined = heap_used();
   const pc::TextScreen start = machine_.screen();
   set_heap_capacity(defined + kWindowRecordBytes + 80 * kSavedCellBytes);  // room for the bar only
-  EXPECT_TRUE(run({keys::kEnter}));
+  EXPECT_TRUE(run({pc::keys::kEnter}));
   EXPECT_TRUE(same_cells(machine_.screen(), start));
   EXPECT_EQ(open_window_count(), 0);
   EXPECT_EQ(heap_used(), heap_at_start_);
@@ -272,7 +272,7 @@ TEST_F(MenuTest, DefinitionOutOfMemoryDropsRecordsAndStillRuns) {
   set_heap_capacity(heap_used() + kMenuRecordBytes + kItemRecordBytes);  // the bar and One
   define_tree();
   set_heap_capacity(kDefaultHeapBytes);
-  EXPECT_FALSE(run({keys::kEnter, keys::kRight}));
+  EXPECT_FALSE(run({pc::keys::kEnter, pc::keys::kRight}));
   EXPECT_EQ(row_text(last(), 0, 0, 26), "  One                     ");
   EXPECT_TRUE(same_cells(shots[0], shots[1])) << "One has no pull-down to open";
 }
