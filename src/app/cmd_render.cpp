@@ -1,5 +1,7 @@
 // vornaby render NAME -o FILE | render NAME... -o DIR | render --all -o DIR: effects written
 // to WAV or FLAC files.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +14,8 @@
 #include "app/commands.h"
 #include "app/cpu_option.h"
 #include "app/effect_list.h"
+#include "app/effect_names.h"
+#include "app/progress.h"
 #include "app/render.h"
 #include "audio/file_sink.h"
 
@@ -53,9 +57,13 @@ int render(const RenderOptions& o) {
       std::error_code ec;
       fs::create_directories(o.output, ec);
       if (ec) throw std::runtime_error("cannot make the folder " + o.output + ": " + ec.message());
-      for (const effects::Item* item : items)
-        render_to(*item, (fs::path(o.output) / (std::string(item->routine_name) + "." + o.format)).string(),
+      Progress progress(STDERR_FILENO, items.size());
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        progress.start(effect_name(*items[i]), i);
+        render_to(*items[i],
+                  (fs::path(o.output) / (std::string(items[i]->routine_name) + "." + o.format)).string(),
                   cpu_named(o.cpu));
+      }
     } else {
       render_to(*items.front(), o.output, cpu_named(o.cpu));
     }
