@@ -18,6 +18,7 @@
 #include "app/progress.h"
 #include "app/render.h"
 #include "audio/file_sink.h"
+#include "term/signals.h"
 
 namespace app {
 
@@ -33,10 +34,22 @@ struct RenderOptions {
   std::string cpu;
 };
 
+// While rendering, Ctrl-C and the other stop signals end the work at the next block of
+// samples, so that the file being written is removed and the progress line cleared.
+struct StopBetweenBlocks {
+  StopBetweenBlocks() { term::install_signal_handlers({}); }
+  ~StopBetweenBlocks() { term::uninstall_signal_handlers(); }
+};
+
 void render_to(const effects::Item& item, const std::string& path, const pc::CpuPreset& cpu) {
   audio::FileSink sink(path);
   render_routine(
-      item.routine, [&sink](std::span<const float> s) { sink.write(s); }, cpu);
+      item.routine,
+      [&sink](std::span<const float> s) {
+        term::throw_if_stopped();
+        sink.write(s);
+      },
+      cpu);
   sink.close();
 }
 
@@ -52,6 +65,7 @@ int render(const RenderOptions& o) {
     return 2;
   }
   const bool to_dir = o.all || items.size() > 1;
+  StopBetweenBlocks stop;
   try {
     if (to_dir) {
       std::error_code ec;
@@ -70,6 +84,8 @@ int render(const RenderOptions& o) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const term::Interrupted& e) {
+    return e.exit_status();
   }
   return 0;
 }

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -126,8 +129,8 @@ std::string binary() {
   return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
 }
 
-// Runs `vornaby render --all -o DIR` with standard error on `err_fd`; returns its status.
-int render_all(const fs::path& dir, int err_fd, int reader = -1, std::string* read_back = nullptr) {
+// `vornaby render --all -o DIR` with standard error on `err_fd`.
+pid_t start_render_all(const fs::path& dir, int err_fd) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
@@ -138,14 +141,19 @@ int render_all(const fs::path& dir, int err_fd, int reader = -1, std::string* re
     execl(b.c_str(), b.c_str(), "render", "--all", "-o", dir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  return pid;
+}
+
+// Waits for the render to end, reading the terminal's side as it writes so that it never
+// blocks on a full buffer; once `cue` has shown, sends `signal`. Returns the exit status.
+int finish(pid_t pid, int reader, std::string& bytes, const std::string& cue = "", int signal = 0) {
   int status = 0;
-  if (!read_back) {
-    waitpid(pid, &status, 0);
-  } else {
-    // The terminal's buffer is read as the program writes, so that it never blocks on it.
-    while (waitpid(pid, &status, WNOHANG) == 0) *read_back += drain(reader);
-    *read_back += drain(reader);
+  bool sent = false;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    bytes += drain(reader);
+    if (signal && !sent && bytes.find(cue) != std::string::npos) sent = kill(pid, signal) == 0;
   }
+  bytes += drain(reader);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -153,7 +161,7 @@ TEST(Progress, RenderAllShowsEveryRoutineOnATerminalOnly) {
   const fs::path dir = fs::temp_directory_path() / ("vornaby-progress-" + std::to_string(getpid()));
   Pty pty(100);
   std::string bytes;
-  ASSERT_EQ(render_all(dir / "tty", pty.slave, pty.master, &bytes), 0);
+  ASSERT_EQ(finish(start_render_all(dir / "tty", pty.slave), pty.master, bytes), 0);
   EXPECT_NE(bytes.find("68 of 68"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("swanson"), std::string::npos);
   EXPECT_EQ(bytes.find('\n'), std::string::npos);
@@ -163,9 +171,33 @@ TEST(Progress, RenderAllShowsEveryRoutineOnATerminalOnly) {
   fs::create_directories(dir);
   const int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(file, 0);
-  EXPECT_EQ(render_all(dir / "file", file), 0);
+  int status = 0;
+  waitpid(start_render_all(dir / "file", file), &status, 0);
   close(file);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(fs::file_size(err), 0u) << "standard error is a file: no progress";
+  fs::remove_all(dir);
+}
+
+TEST(Progress, CtrlCStopsARenderWithCompleteFilesOnlyAndTheLineCleared) {
+  const fs::path dir = fs::temp_directory_path() / ("vornaby-progress-int-" + std::to_string(getpid()));
+  Pty pty(100);
+  std::string bytes;
+  EXPECT_EQ(finish(start_render_all(dir, pty.slave), pty.master, bytes, " 2 of 68", SIGINT), 130);
+  EXPECT_EQ(shown(bytes), "");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    ++files;
+    // A finished WAV file's header gives the length of its samples.
+    std::ifstream wav(entry.path(), std::ios::binary);
+    char header[44];
+    ASSERT_TRUE(wav.read(header, sizeof header)) << entry.path();
+    std::uint32_t data_size;
+    std::memcpy(&data_size, header + 40, sizeof data_size);
+    EXPECT_EQ(data_size + 44, fs::file_size(entry.path())) << entry.path() << " is cut short";
+  }
+  EXPECT_GE(files, 1);
+  EXPECT_LT(files, 68) << "the render ended before the signal came";
   fs::remove_all(dir);
 }
 
