@@ -1,0 +1,43 @@
+# Installation in the usual places and the Debian package made from it by `cpack -G DEB`.
+include(GNUInstallDirs)
+
+install(TARGETS vornaby RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian keeps man pages compressed; gzip -n leaves out the time, so the file is reproducible.
+set(man_page ${PROJECT_BINARY_DIR}/vornaby.1)
+add_custom_command(
+  OUTPUT ${man_page}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/vornaby.1 ${man_page}
+  COMMAND gzip -9nf ${man_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/vornaby.1
+  VERBATIM)
+add_custom_target(man_page ALL DEPENDS ${man_page}.gz)
+install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_CONTACT "Vornaby developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A 1993 full-screen DOS demo that plays 68 sound effects on the PC's built-in speaker, re-created for \
+today's Linux terminals, with the emulated PC under it: an 8254 timer, the speaker gate, the BIOS clock, \
+keyboard and video services and an 80 x 25 colour text screen, turned into sound on the sound card and \
+a picture in the terminal. It also plays, renders to WAV or FLAC and traces each effect from the \
+command line.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+# dpkg-shlibdeps (from dpkg-dev) reads the libraries the binary links and their lowest
+# versions; without it, the Debian 12 packages of those libraries are named directly.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6 (>= 2.34), libgcc-s1 (>= 3.3.1), libstdc++6 (>= 11), libncursesw6 (>= 6), libtinfo6 (>= 6), \
+libsdl2-2.0-0 (>= 2.0.12), libsndfile1 (>= 1.0.20)")
+endif()
+include(CPack)

@@ -1,0 +1,177 @@
+// The manual page against the built program: every subcommand and every option that --help
+// prints, and each subcommand's own --help, is documented where it belongs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string binary() {
+  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
+}
+
+fs::path source_dir() {
+  if (const char* s = std::getenv("VORNABY_SOURCE_DIR")) return s;
+  return fs::path(VORNABY_TEST_DATA).parent_path().parent_path();
+}
+
+std::string help(const std::string& args) {
+  std::string out;
+  std::FILE* p = popen((binary() + " " + args + " --help 2>&1 </dev/null").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int rc = pclose(p);
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << args << " --help failed:\n" << out;
+  return out;
+}
+
+// What --help lists: the first word of each entry, under its heading.
+struct Help {
+  std::vector<std::string> options;  // each spelling: "-o" and "--output" apart
+  std::vector<std::string> positionals;
+  std::vector<std::string> subcommands;
+  std::vector<std::string> values;  // allowed values: {wav,flac}, the CPU presets
+};
+
+Help parse_help(const std::string& text) {
+  Help h;
+  std::istringstream in(text);
+  std::string heading;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != ' ' && line.back() == ':') heading = line;
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+    const std::string entry = line.substr(2, line.find(' ', 2) - 2);
+    if (heading == "Subcommands:") h.subcommands.push_back(entry);
+    if (heading == "Positionals:") h.positionals.push_back(entry);
+    if (heading != "Options:") continue;
+    std::istringstream names(entry);
+    for (std::string name; std::getline(names, name, ',');) h.options.push_back(name);
+    if (const auto open = line.find(":{"); open != std::string::npos) {
+      std::istringstream choices(line.substr(open + 2, line.find('}', open) - open - 2));
+      for (std::string v; std::getline(choices, v, ',');) h.values.push_back(v);
+    }
+    if (const auto list = line.find("Emulated processor:"); list != std::string::npos) {
+      std::istringstream presets(line.substr(list + 19));
+      for (std::string v; presets >> v;)
+        if (v[0] != '(') h.values.push_back(v);
+    }
+  }
+  return h;
+}
+
+// A line of the page as a reader sees its words: font changes and quotes dropped, escaped
+// characters plain.
+std::string plain_text(const std::string& line) {
+  std::string plain;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') continue;
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      plain += line[i];
+    } else if (const char next = line[++i]; next == 'f') {
+      ++i;  // \fB, \fI, \fR, \fP
+    } else if (next == '(') {
+      if (line.compare(i + 1, 2, "dq") == 0) plain += '"';
+      i += 2;
+    } else if (next == 'e') {
+      plain += '\\';
+    } else if (next == '-' || next == ' ') {
+      plain += next;
+    }
+  }
+  return plain;
+}
+
+// The page cut into its .SH and .SS sections, by heading.
+std::map<std::string, std::string> man_sections() {
+  std::ifstream in(source_dir() / "docs" / "vornaby.1");
+  EXPECT_TRUE(in) << "no docs/vornaby.1 under " << source_dir();
+  std::map<std::string, std::string> sections;
+  std::string current;
+  for (std::string line; std::getline(in, line);) {
+    const std::string plain = plain_text(line);
+    if (plain.starts_with(".SH ") || plain.starts_with(".SS ")) {
+      current = plain.substr(4);
+      current.erase(0, current.find_first_not_of(' '));
+      current.erase(current.find_last_not_of(' ') + 1);
+      sections[current];
+      continue;
+    }
+    sections[current] += plain + "\n";
+  }
+  return sections;
+}
+
+// `word` stands on its own in `text`, not as part of a longer name or option.
+bool has_word(const std::string& text, const std::string& word) {
+  auto part_of_name = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool starts = at == 0 || !part_of_name(text[at - 1]);
+    const bool ends = at + word.size() == text.size() || !part_of_name(text[at + word.size()]);
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+TEST(ManPage, DocumentsEveryCommandAndOptionThatHelpPrints) {
+  auto sections = man_sections();
+  for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "COMMANDS", "EXIT STATUS",
+                              "ENVIRONMENT", "FILES", "EXAMPLES"})
+    EXPECT_TRUE(sections.count(heading)) << "no section " << heading;
+
+  const Help top = parse_help(help(""));
+  ASSERT_FALSE(top.subcommands.empty());
+  ASSERT_FALSE(top.options.empty());
+  for (const std::string& option : top.options)
+    EXPECT_TRUE(has_word(sections["OPTIONS"], option)) << "OPTIONS lacks " << option;
+  for (const std::string& value : top.values)
+    EXPECT_TRUE(has_word(sections["CPU PRESETS"], value)) << "CPU PRESETS lacks " << value;
+
+  for (const std::string& command : top.subcommands) {
+    SCOPED_TRACE("vornaby " + command);
+    ASSERT_TRUE(sections.count(command)) << "no .SS " << command;
+    EXPECT_TRUE(has_word(sections["SYNOPSIS"], command));
+    const std::string& text = sections[command];
+    const Help sub = parse_help(help(command));
+    // Help options are documented once, under OPTIONS, for all the subcommands.
+    for (const std::string& option : sub.options)
+      EXPECT_TRUE(option == "-h" || option == "--help" || has_word(text, option)) << "lacks " << option;
+    for (const std::string& positional : sub.positionals)
+      EXPECT_TRUE(has_word(text, positional)) << "lacks " << positional;
+    for (const std::string& value : sub.values)
+      EXPECT_TRUE(has_word(text, value) || has_word(sections["CPU PRESETS"], value)) << "lacks " << value;
+  }
+}
+
+TEST(ManPage, HelpParsingFindsWhatTheCheckRestsOn) {
+  const Help render = parse_help(
+      "Usage: vornaby render [OPTIONS] [NAME...]\n\nPositionals:\n  NAME TEXT ... Excludes: --all\n"
+      "                              Routines\n\nOptions:\n  -h,--help                   Print\n"
+      "  -o,--output TEXT REQUIRED   One name\n  --format TEXT:{wav,flac}    File type\n"
+      "  --cpu PRESET                Emulated processor: 386sx-16 486dx2-66 (default)\n");
+  EXPECT_EQ(render.positionals, std::vector<std::string>{"NAME"});
+  EXPECT_EQ(render.options,
+            (std::vector<std::string>{"-h", "--help", "-o", "--output", "--format", "--cpu"}));
+  EXPECT_EQ(render.values, (std::vector<std::string>{"wav", "flac", "386sx-16", "486dx2-66"}));
+  const std::string line = plain_text(R"(.BI \-o " FILE" "\fR, \fP\-\-output " FILE Ctrl\-\e \(dqa\(dq)");
+  EXPECT_EQ(line, ".BI -o  FILE , --output  FILE Ctrl-\\ \"a\"");
+  EXPECT_TRUE(has_word(line, "-o"));
+  EXPECT_TRUE(has_word(line, "--output"));
+  EXPECT_FALSE(has_word("--output", "-o"));
+  EXPECT_FALSE(has_word("render --all-of-it", "--all"));
+}
+
+}  // namespace
