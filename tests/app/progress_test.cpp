@@ -145,12 +145,18 @@ pid_t start_render_all(const fs::path& dir, int err_fd) {
 }
 
 // Waits for the render to end, reading the terminal's side as it writes so that it never
-// blocks on a full buffer; once `cue` has shown, sends `signal`. Returns the exit status.
+// blocks on a full buffer; as soon as `cue` has shown, sends `signal`. Returns the exit
+// status.
 int finish(pid_t pid, int reader, std::string& bytes, const std::string& cue = "", int signal = 0) {
   int status = 0;
   bool sent = false;
+  char buf[4096];
   while (waitpid(pid, &status, WNOHANG) == 0) {
-    bytes += drain(reader);
+    pollfd p{reader, POLLIN, 0};
+    if (poll(&p, 1, 5) > 0) {
+      const ssize_t n = read(reader, buf, sizeof buf);
+      if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+    }
     if (signal && !sent && bytes.find(cue) != std::string::npos) sent = kill(pid, signal) == 0;
   }
   bytes += drain(reader);
