@@ -1,5 +1,6 @@
-// The manual page against the built program: every subcommand and every option that --help
-// prints, and each subcommand's own --help, is documented where it belongs.
+// The documents against the built program: the manual page has every subcommand and option
+// that --help and each subcommand's --help print, where they belong; the README's picture of
+// the main screen is the one the program shows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -26,16 +27,19 @@ fs::path source_dir() {
   return fs::path(VORNABY_TEST_DATA).parent_path().parent_path();
 }
 
-std::string help(const std::string& args) {
+// Standard output of the program run with `args`, which must end with `status`.
+std::string output(const std::string& args, int status = 0) {
   std::string out;
-  std::FILE* p = popen((binary() + " " + args + " --help 2>&1 </dev/null").c_str(), "r");
+  std::FILE* p = popen((binary() + " " + args + " 2>/dev/null </dev/null").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   const int rc = pclose(p);
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << args << " --help failed:\n" << out;
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == status) << args << " ended with " << rc << ":\n" << out;
   return out;
 }
+
+std::string help(const std::string& command) { return output(command + " --help"); }
 
 // What --help lists: the first word of each entry, under its heading.
 struct Help {
@@ -172,6 +176,29 @@ TEST(ManPage, HelpParsingFindsWhatTheCheckRestsOn) {
   EXPECT_TRUE(has_word(line, "--output"));
   EXPECT_FALSE(has_word("--output", "-o"));
   EXPECT_FALSE(has_word("render --all-of-it", "--all"));
+}
+
+TEST(Readme, ShowsTheMainScreenTheProgramShows) {
+  std::ifstream in(source_dir() / "README.md");
+  ASSERT_TRUE(in) << "no README.md under " << source_dir();
+  std::stringstream readme;
+  readme << in.rdbuf();
+  const std::string text = readme.str();
+  const auto open = text.find("```\n", text.find("main screen"));
+  ASSERT_NE(open, std::string::npos) << "no picture of the main screen";
+  const auto close = text.find("```", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  const std::string picture = text.substr(open + 4, close - open - 4);
+
+  // The screen dump: 25 lines of characters first, then the attributes.
+  std::istringstream dump(output("headless --keys ''", 3));
+  std::string screen;
+  std::string line;
+  for (int row = 0; row < 25 && std::getline(dump, line); ++row) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    screen += line + "\n";
+  }
+  EXPECT_EQ(picture, screen);
 }
 
 }  // namespace
