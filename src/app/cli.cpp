@@ -19,6 +19,7 @@ int run_cli(int argc, char** argv) {
   add_headless(cli, chosen);
   add_play(cli, chosen);
   add_render(cli, chosen);
+  add_spectrogram(cli, chosen);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

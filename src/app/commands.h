@@ -21,5 +21,6 @@ void add_trace(CLI::App& cli, Command& chosen);
 void add_headless(CLI::App& cli, Command& chosen);
 void add_play(CLI::App& cli, Command& chosen);
 void add_render(CLI::App& cli, Command& chosen);
+void add_spectrogram(CLI::App& cli, Command& chosen);
 
 }  // namespace app

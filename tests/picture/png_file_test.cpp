@@ -1,0 +1,97 @@
+#include "picture/png_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "picture/spectrogram_chart.h"
+#include "support/png_read.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("vornaby-png-" + std::to_string(getpid()));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+picture::Raster chart_of_a_sweep() {
+  std::vector<float> sweep(24'000);
+  double phase = 0;
+  for (std::size_t i = 0; i < sweep.size(); ++i) {
+    phase += 2 * std::numbers::pi * (200 + 0.6 * static_cast<double>(i)) / 48'000;
+    sweep[i] = static_cast<float>(0.5 * std::sin(phase));
+  }
+  return picture::spectrogram_chart(sweep, 48'000, "sweep 200 Hz - 14.6 kHz");
+}
+
+TEST(PngFile, ReadsBackAsTheSamePixelsAndSize) {
+  const TempDir dir;
+  const picture::Raster r = chart_of_a_sweep();
+  const std::string path = (dir.path / "sweep.png").string();
+  picture::write_png(path, r, picture::chart::palette(), "sweep");
+  const testing_support::RgbPicture back = testing_support::read_png(path);
+  ASSERT_TRUE(back.error.empty()) << back.error;
+  ASSERT_EQ(back.width, 800);
+  ASSERT_EQ(back.height, 300);
+  int differing = 0;
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) differing += !(back.at(x, y) == picture::chart::palette()[r.at(x, y)]);
+  EXPECT_EQ(differing, 0);
+  EXPECT_LT(fs::file_size(path), 40'000u);
+}
+
+TEST(PngFile, AFileThatCannotBeWrittenIsOneLineAndNoFile) {
+  const TempDir dir;
+  const picture::Raster r(8, 8, 0);
+  const auto failure = [&](const std::string& path) {
+    try {
+      picture::write_png(path, r, picture::chart::palette(), "");
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("written");
+  };
+  const std::string missing = (dir.path / "no-such-folder" / "x.png").string();
+  const std::string message = failure(missing);
+  EXPECT_NE(message.find(missing), std::string::npos) << message;
+  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos);
+  EXPECT_NE(failure(dir.path.string()), "written") << "a folder";
+  EXPECT_TRUE(fs::is_directory(dir.path));
+}
+
+TEST(PngFile, AWriteThatFailsHalfwayLeavesNoFile) {
+  const TempDir dir;
+  const std::string path = (dir.path / "big.png").string();
+  const picture::Raster r = chart_of_a_sweep();
+  // Files may grow to 1 KB; the write past that fails with EFBIG instead of a signal.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    picture::write_png(path, r, picture::chart::palette(), "");
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_NE(message.find("cannot write " + path), std::string::npos) << message;
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
