@@ -24,8 +24,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A 1993 full-screen DOS demo that plays 68 sound effects on the PC's built-in speaker, re-created for \
 today's Linux terminals, with the emulated PC under it: an 8254 timer, the speaker gate, the BIOS clock, \
 keyboard and video services and an 80 x 25 colour text screen, turned into sound on the sound card and \
-a picture in the terminal. It also plays, renders to WAV or FLAC and traces each effect from the \
-command line.")
+a picture in the terminal. It also plays, renders to WAV or FLAC, draws the spectrogram of and \
+traces each effect from the command line.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -38,6 +38,6 @@ if(DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6 (>= 2.34), libgcc-s1 (>= 3.3.1), libstdc++6 (>= 11), libncursesw6 (>= 6), libtinfo6 (>= 6), \
-libsdl2-2.0-0 (>= 2.0.12), libsndfile1 (>= 1.0.20), libfftw3-single3 (>= 3.3.5), libpng16-16 (>= 1.6.2)")
+libsdl2-2.0-0 (>= 2.0.12), libsndfile1 (>= 1.0.20), libfftw3-single3 (>= 3.3.10), libpng16-16 (>= 1.6.2-1)")
 endif()
 include(CPack)
