@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/cpu_option.h"
 #include "app/demo.h"
+#include "app/stop_signals.h"
 #include "audio/file_sink.h"
 #include "pc/platform.h"
 #include "term/headless_host.h"
@@ -63,7 +64,9 @@ int headless(const HeadlessOptions& o) {
   }
   if (sink)
     pipe = std::make_unique<AudioPipe>(machine, [&sink](std::span<const float> s) { sink->write(s); });
+  StopBetweenBlocks stop;
   term::HeadlessHost host(std::move(keys), [&pipe](pc::Machine&) {
+    term::throw_if_stopped();
     if (pipe) pipe->pump();
   });
   machine.set_host(&host);
@@ -73,6 +76,8 @@ int headless(const HeadlessOptions& o) {
   } catch (const term::KeysExhausted& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     status = kKeysRanOut;
+  } catch (const term::Interrupted& e) {
+    return e.exit_status();  // the unfinished audio file goes with its sink
   }
   machine.set_host(nullptr);
   try {

@@ -17,6 +17,7 @@
 #include "app/effect_names.h"
 #include "app/progress.h"
 #include "app/render.h"
+#include "app/stop_signals.h"
 #include "audio/file_sink.h"
 #include "term/signals.h"
 
@@ -32,13 +33,6 @@ struct RenderOptions {
   std::string output;
   std::string format = "wav";
   std::string cpu;
-};
-
-// While rendering, Ctrl-C and the other stop signals end the work at the next block of
-// samples, so that the file being written is removed and the progress line cleared.
-struct StopBetweenBlocks {
-  StopBetweenBlocks() { term::install_signal_handlers({}); }
-  ~StopBetweenBlocks() { term::uninstall_signal_handlers(); }
 };
 
 void render_to(const effects::Item& item, const std::string& path, const pc::CpuPreset& cpu) {

@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "app/render.h"
+#include "app/stop_signals.h"
 #include "audio/file_sink.h"
 #include "pc/trace_reader.h"
 
@@ -20,11 +21,17 @@ int replay_command(const std::string& trace_path, const std::string& out_path) {
     std::fprintf(stderr, "vornaby: cannot read %s\n", trace_path.c_str());
     return 1;
   }
+  StopBetweenBlocks stop;
   try {
     const pc::ParsedTrace trace = pc::read_trace(in);
     audio::FileSink sink(out_path);
-    render_trace(trace, [&sink](std::span<const float> samples) { sink.write(samples); });
+    render_trace(trace, [&sink](std::span<const float> samples) {
+      term::throw_if_stopped();
+      sink.write(samples);
+    });
     sink.close();
+  } catch (const term::Interrupted& e) {
+    return e.exit_status();
   } catch (const pc::TraceFormatError& e) {
     std::fprintf(stderr, "vornaby: %s: %s\n", trace_path.c_str(), e.what());
     return 1;
