@@ -6,9 +6,11 @@
 
 namespace picture {
 
-// A 5 x 7 pixel font of printable ASCII, one blank column between characters.
+// A 5 x 7 pixel font of printable ASCII, one blank column between characters; the cell is
+// one row deeper for the descenders.
 inline constexpr int kGlyphWidth = 5;
-inline constexpr int kGlyphHeight = 7;
+inline constexpr int kCapHeight = 7;
+inline constexpr int kGlyphHeight = 8;
 inline constexpr int kAdvance = kGlyphWidth + 1;
 
 // Width in pixels of `text` drawn with the font, without the trailing blank column.

@@ -85,9 +85,9 @@ void frequency_axis(Raster& r) {
     const int y = pixel_row(khz * 1000.0);
     r.fill(kPlotLeft - 1 - kTick, y, kTick, 1, kInk);
     const std::string label = std::to_string(khz);
-    draw_text(r, kPlotLeft - kTick - 3 - text_width(label), y - kGlyphHeight / 2, label, kInk);
+    draw_text(r, kPlotLeft - kTick - 3 - text_width(label), y - kCapHeight / 2, label, kInk);
   }
-  draw_text(r, kPlotLeft - kTick - 3 - text_width("kHz"), kPlotTop - kGlyphHeight - 6, "kHz", kInk);
+  draw_text(r, kPlotLeft - kTick - 3 - text_width("kHz"), kPlotTop - kCapHeight - 6, "kHz", kInk);
 }
 
 void colour_scale(Raster& r) {
@@ -101,9 +101,9 @@ void colour_scale(Raster& r) {
         kPlotTop +
         static_cast<int>(std::lround((kCeilingDb - db) / (kCeilingDb - kFloorDb) * (kPlotHeight - 1)));
     r.fill(kScaleLeft + kScaleWidth + 1, y, kTick - 1, 1, kInk);
-    draw_text(r, kScaleLeft + kScaleWidth + kTick + 2, y - kGlyphHeight / 2, std::to_string(db), kInk);
+    draw_text(r, kScaleLeft + kScaleWidth + kTick + 2, y - kCapHeight / 2, std::to_string(db), kInk);
   }
-  draw_text(r, kScaleLeft + kScaleWidth / 2 - text_width("dBFS") / 2, kPlotTop - kGlyphHeight - 6, "dBFS",
+  draw_text(r, kScaleLeft + kScaleWidth / 2 - text_width("dBFS") / 2, kPlotTop - kCapHeight - 6, "dBFS",
             kInk);
 }
 

@@ -24,7 +24,7 @@ std::vector<float> sine(double hz, double amplitude, std::size_t n) {
   return s;
 }
 
-TEST(SpectrogramChart, AToneIsDrawnInTheRowOfItsFrequencyAtItsLevelsColour) {
+TEST(SpectrogramChart, AToneIsDrawnInTheRowOfItsFrequencyInItsLevelsColour) {
   const picture::Raster r = picture::spectrogram_chart(sine(1000, 0.05, 48'000), kRate, "tone");
   ASSERT_EQ(r.width, chart::kWidth);
   ASSERT_EQ(r.height, chart::kHeight);
