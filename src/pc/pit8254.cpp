@@ -59,6 +59,21 @@ void Pit8254::catch_up(Counter& c, std::uint64_t clock) {
     c.seg.start += periods * c.n;
     c.seg.end += periods * c.n;
   }
+  // A steady square wave that is listened to: only its edges, half after half.
+  if (c.edges && !c.reload_pending && (c.seg.kind == Kind::high_half || c.seg.kind == Kind::low_half)) {
+    const std::uint64_t high = high_length(c.n);
+    const std::uint64_t low = low_length(c.n);
+    std::vector<VTime>& edges = *c.edges;
+    while (c.seg.end <= clock) {
+      const std::uint64_t e = c.seg.end;
+      edges.push_back(time_of(e));
+      c.out = !c.out;
+      c.seg.kind = c.out ? Kind::high_half : Kind::low_half;
+      c.seg.start = e;
+      c.seg.end = e + (c.out ? high : low);
+    }
+    return;
+  }
   while (c.seg.end <= clock) end_segment(c);
 }
 
