@@ -53,7 +53,7 @@ class Machine {
 
   // --- CPU instructions -----------------------------------------------------------------
   // Inline: the raw effects' passes are nothing but these.
-  std::uint8_t in(std::uint16_t port) {
+  [[gnu::always_inline]] std::uint8_t in(std::uint16_t port) {
     advance(port_cost_);
     const std::uint8_t value = bus_in(port);
     if (port == kPitPort && poll_.step == Poll::Step::latched)
@@ -66,7 +66,7 @@ class Machine {
       record_access(TraceEvent::Type::in, port, value);
     return value;
   }
-  void out(std::uint16_t port, std::uint8_t value) {
+  [[gnu::always_inline]] void out(std::uint16_t port, std::uint8_t value) {
     advance(port_cost_);
     bus_out(port, value);
     if (port == kPitPort + 3 && value == 0x00)
