@@ -124,9 +124,9 @@ void TraceWriter::record(const TraceEvent& e) {
     case TraceEvent::Type::bios:
       std::snprintf(line, sizeof line, "%llu int 0x%02x 0x%02x\n", t, e.port, e.value);
       break;
-    case TraceEvent::Type::mark:
-      std::snprintf(line, sizeof line, "%llu mark %s %u\n", t, e.name ? e.name : "?", e.value);
-      break;
+    case TraceEvent::Type::mark:  // a name read from a trace may be of any length
+      out_ << t << " mark " << (e.name ? e.name : "?") << ' ' << e.value << '\n';
+      return;
     case TraceEvent::Type::end:
       std::snprintf(line, sizeof line, "%llu end\n", t);
       break;

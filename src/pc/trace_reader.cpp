@@ -1,6 +1,7 @@
 #include "pc/trace_reader.h"
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 namespace pc {
@@ -17,6 +18,16 @@ std::vector<std::string_view> words_of(std::string_view line) {
     if (i > start) words.push_back(line.substr(start, i - start));
   }
   return words;
+}
+
+// A word of the input as an error line shows it: bytes a terminal would act on become '?',
+// and a long word is cut.
+std::string shown(std::string_view word) {
+  constexpr std::size_t kMax = 24;
+  std::string s;
+  for (char c : word.substr(0, kMax)) s += c >= 0x20 && c <= 0x7E ? c : '?';
+  if (word.size() > kMax) s += "...";
+  return s;
 }
 
 class Reader {
@@ -54,7 +65,10 @@ class Reader {
         fail("time goes backwards (" + std::string(words[0]) + " after " + std::to_string(last) + ")");
       last = t;
       TraceEvent e;
-      e.time = static_cast<VTime>(static_cast<unsigned __int128>(t) * kUnitsPerSecond / clock);
+      const unsigned __int128 time = static_cast<unsigned __int128>(t) * kUnitsPerSecond / clock;
+      if (time > std::numeric_limits<VTime>::max())
+        fail("time " + std::string(words[0]) + " is past the end of the virtual clock (about 30 years)");
+      e.time = static_cast<VTime>(time);
       parse_event(words, e);
       ended = e.type == TraceEvent::Type::end;
       trace_.events.push_back(e);
@@ -81,7 +95,7 @@ class Reader {
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (ec != std::errc{} || end != text.data() + text.size())
-      fail(std::string("bad ") + what + " " + std::string(text));
+      fail(std::string("bad ") + what + " " + shown(text));
     return value;
   }
 
@@ -117,6 +131,7 @@ class Reader {
       arity(w, 1, false);
       e.type = T::spin;
       e.value = static_cast<std::uint32_t>(bounded(w[2], "count", 65536));
+      if (e.value == 0) fail("count 0: a count-down runs 1 to 65536 times");
     } else if (word == "int") {
       arity(w, 2, false);
       e.type = T::bios;
@@ -132,7 +147,7 @@ class Reader {
       e.type = T::end;
     } else {
       std::string why = "unknown word ";
-      why += word;
+      why += shown(word);
       fail(why);
     }
   }

@@ -15,14 +15,16 @@ void emit(std::vector<std::uint16_t>& keys, std::uint16_t code) {
   if (code != 0) keys.push_back(code);
 }
 
-// The parameters of a CSI sequence as numbers; an empty one is 0.
+// The parameters of a CSI sequence as numbers; an empty one is 0. A number stops growing
+// long past any key's, so that 32 digits cannot overflow it into one.
 std::array<int, 2> numbers(const std::string& params) {
+  constexpr int kPastEveryKey = 100'000;
   std::array<int, 2> n{0, 0};
   std::size_t i = 0;
   for (char c : params) {
     if (c == ';') {
       if (++i == n.size()) break;
-    } else if (c >= '0' && c <= '9') {
+    } else if (c >= '0' && c <= '9' && n[i] < kPastEveryKey) {
       n[i] = n[i] * 10 + (c - '0');
     }
   }
@@ -195,7 +197,10 @@ void KeyDecoder::byte(std::uint8_t b, std::vector<std::uint16_t>& keys) {
 
     case State::csi_linux:  // the Linux console's F1-F5: ESC [ [ A to E
       state_ = State::ground;
-      if (b >= 'A' && b <= 'E') emit(keys, function_key(b - 'A' + 1));
+      if (b < 0x20)
+        ground(b, keys);  // cut off, as a CSI sequence is
+      else if (b >= 'A' && b <= 'E')
+        emit(keys, function_key(b - 'A' + 1));
       return;
 
     case State::ss3:
@@ -205,7 +210,10 @@ void KeyDecoder::byte(std::uint8_t b, std::vector<std::uint16_t>& keys) {
         return;
       }
       state_ = State::ground;
-      if (!csi_dropped_) emit(keys, ss3_key(b));
+      if (b < 0x20)
+        ground(b, keys);
+      else if (!csi_dropped_)
+        emit(keys, ss3_key(b));
       return;
 
     case State::string:  // up to BEL or ESC backslash

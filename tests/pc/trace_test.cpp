@@ -53,6 +53,12 @@ TEST(TraceReader, RejectsBadInputNamingTheLine) {
       {"vornaby-trace 2\nclock 1\n0 end\n", "line 1: expected the header 'vornaby-trace 1'"},
       {"vornaby-trace 1\n0 end\n", "line 2: expected 'clock RATE' before the first event"},
       {"", "line 0: empty trace: expected the header 'vornaby-trace 1'"},
+      {head + "0 spin 0\n1 end\n", "line 3: count 0: a count-down runs 1 to 65536 times"},
+      {"vornaby-trace 1\nclock 1\n966367641 end\n",
+       "line 3: time 966367641 is past the end of the virtual clock (about 30 years)"},
+      {head + "0 \x1b]0;x\x07 1\n1 end\n", "line 3: unknown word ?]0;x?"},
+      {head + "0 out 0x42 0x" + std::string(40, '9') + "\n1 end\n",
+       "line 3: bad value " + std::string(24, '9') + "..."},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -62,6 +68,18 @@ TEST(TraceReader, RejectsBadInputNamingTheLine) {
       EXPECT_EQ(std::string(e.what()), message);
     }
   }
+}
+
+// Mark names come from the trace being read, so the writer keeps them whole at any length.
+TEST(TraceWriter, WritesWhatTheReaderTookBackUnchanged) {
+  const std::string text = "vornaby-trace 1\nclock " + std::to_string(pc::kUnitsPerSecond) +
+                           "\n# times in units of 1/" + std::to_string(pc::kUnitsPerSecond) +
+                           " s (16000 per 8254 clock)\n3 mark " + std::string(300, 'n') +
+                           " 7\n5 out 0x61 0x03 bios\n9 end\n";
+  std::ostringstream again;
+  pc::TraceWriter writer(again);
+  for (const TraceEvent& e : parse(text).events) writer.record(e);
+  EXPECT_EQ(again.str(), text);
 }
 
 class RecordAndReplay : public testing_support::MachineTest {};

@@ -80,6 +80,19 @@ const Case kDropped[] = {
     {"non-Latin-1 character", "\xe2\x82\xacz", {0x2C7A}},
     {"Alt with a non-ASCII character", "\x1b\xc3\xa9z", {0x2C7A}},
     {"overlong parameters", "\x1b[1111111111111111111111111111111111111111111111~z", {0x2C7A}},
+    {"a number past 32 bits, 3 when wrapped", "\x1b[4294967299~z", {0x2C7A}},
+    {"a modifier past 32 bits, 5 when wrapped", "\x1b[1;4294967301Cz", {0x2C7A}},
+};
+
+// A sequence cut off by a control character is dropped, and the control character counts:
+// an ESC there begins the next key.
+const Case kCutOff[] = {
+    {"CSI", "\x1b[1;\x1b[A", {0x4800}},
+    {"SS3", "\x1bO\x1b[A", {0x4800}},
+    {"SS3 with a modifier", "\x1bO5\x1b[A", {0x4800}},
+    {"Linux console F-key", "\x1b[[\x1b[A", {0x4800}},
+    {"SS3 by Enter", "\x1bO\r", {0x1C0D}},
+    {"Linux console F-key by Ctrl-A", "\x1b[[\x01", {0x1E01}},
 };
 
 TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
@@ -88,6 +101,10 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
 
 TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
   for (const Case& c : kDropped) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, CutOffSequencesGiveWayToTheNextKey) {
+  for (const Case& c : kCutOff) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
 }
 
 TEST(KeyDecoder, MetaBitOutsideUtf8) {

@@ -1,0 +1,89 @@
+// The trace reader on any text. A trace it rejects is rejected with a TraceFormatError of one
+// line naming the line; one it takes has a single end event, last, times that never go back
+// and operands in range, reads back the same after the trace writer, and (when short)
+// replays through the machine and the synthesis to as many finite samples as it lasts.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "app/render.h"
+#include "pc/trace.h"
+#include "pc/trace_reader.h"
+#include "pc/vtime.h"
+
+namespace {
+
+[[noreturn]] void broken(const std::string& what, const std::string& text) {
+  std::fprintf(stderr, "trace reader: %s\n--- trace ---\n%s\n---\n", what.c_str(), text.c_str());
+  std::abort();
+}
+
+bool same(const pc::TraceEvent& a, const pc::TraceEvent& b) {
+  const bool names = a.type != pc::TraceEvent::Type::mark || std::string(a.name) == b.name;
+  return a.time == b.time && a.type == b.type && a.by_bios == b.by_bios && a.port == b.port &&
+         a.value == b.value && names;
+}
+
+void check(const pc::ParsedTrace& t, const std::string& text) {
+  using T = pc::TraceEvent::Type;
+  if (t.events.empty() || t.events.back().type != T::end) broken("no end event last", text);
+  for (std::size_t i = 0; i < t.events.size(); ++i) {
+    const pc::TraceEvent& e = t.events[i];
+    if (i + 1 < t.events.size() && e.type == T::end) broken("an end event before the last", text);
+    if (i > 0 && e.time < t.events[i - 1].time) broken("time goes back at event " + std::to_string(i), text);
+    if ((e.type == T::out || e.type == T::in) && e.value > 0xFF) broken("a byte over 255", text);
+    if (e.type == T::spin && (e.value < 1 || e.value > 65536)) broken("a count outside 1-65536", text);
+    if (e.type == T::bios && (e.port > 0xFF || e.value > 0xFF))
+      broken("an interrupt or function over 255", text);
+    if (e.type == T::mark && !e.name) broken("a mark without a name", text);
+  }
+
+  std::ostringstream written;
+  pc::TraceWriter writer(written);
+  for (const pc::TraceEvent& e : t.events) writer.record(e);
+  std::istringstream again_in(written.str());
+  pc::ParsedTrace again;
+  try {
+    again = pc::read_trace(again_in);
+  } catch (const pc::TraceFormatError& e) {
+    broken(std::string("the written trace does not read back: ") + e.what() + "\n" + written.str(), text);
+  }
+  if (again.events.size() != t.events.size()) broken("the written trace has other events", text);
+  for (std::size_t i = 0; i < t.events.size(); ++i)
+    if (!same(t.events[i], again.events[i]))
+      broken("event " + std::to_string(i) + " reads back otherwise", text);
+
+  const pc::VTime end = t.events.back().time;
+  if (end > pc::from_ms(50) || t.events.size() > 4096) return;
+  std::uint64_t samples = 0;
+  app::render_trace(t, [&](std::span<const float> s) {
+    for (float v : s)
+      if (!std::isfinite(v)) broken("a sample that is not a number", text);
+    samples += s.size();
+  });
+  const std::uint64_t due = end / pc::kUnitsPerSample48k;
+  if (samples + 1 < due || samples > due + 1)
+    broken(std::to_string(samples) + " samples for " + std::to_string(due) + " samples' time", text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(text);
+  pc::ParsedTrace trace;
+  try {
+    trace = pc::read_trace(in);
+  } catch (const pc::TraceFormatError& e) {
+    const std::string what = e.what();
+    if (what.rfind("line ", 0) != 0) broken("the error names no line: " + what, text);
+    for (unsigned char c : what)
+      if (c < 0x20 || c > 0x7E) broken("the error holds a byte a terminal would act on: " + what, text);
+    return 0;
+  }
+  check(trace, text);
+  return 0;
+}
