@@ -1,8 +1,10 @@
 // The whole demo on BIOS key codes taken from the input, one each time it waits for a key,
-// under the watch of the menu invariants (tests/support/shell_watch.h). The effects run as
-// they are: the machine is unpaced, so even the long ones cost little. An input byte below
-// 0x80 is the key that types that character; 0x80 to 0xEF pick one of the keys the menus
-// act on; from 0xF0 on the next two bytes are a raw code.
+// under the watch of the menu invariants (tests/support/shell_watch.h). Once the menus are
+// defined, each effect in the tree is swapped for a stand-in that only lets a millisecond
+// pass: the engine sees a routine run and return, and an input costs microseconds rather
+// than the emulation of seconds of sound (the soak plays the real ones). An input byte
+// below 0x80 is the key that types that character; 0x80 to 0xEF pick one of the keys the
+// menus act on; from 0xF0 on the next two bytes are a raw code.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +12,19 @@
 #include "support/shell_watch.h"
 #include "term/bios_keys.h"
 #include "textwin/keys.h"
+#include "textwin/menu_tree.h"
 
 namespace {
 
 constexpr std::size_t kMaxKeys = 64;
+
+void stand_in() { pc::machine().idle(pc::from_ms(1)); }
+
+void swap_effects() {
+  for (const auto& m : textwin::menu_tree().menus)
+    for (textwin::MenuItem& item : m->items)
+      if (item.routine && item.routine != &shell::farewell_screen) item.routine = stand_in;
+}
 
 std::uint16_t next_key(const std::uint8_t*& p, const std::uint8_t* end) {
   namespace k = textwin::keys;
@@ -38,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t keys = 0;
   testing_support::WatchedHost host(watch,
                                     [&](const testing_support::MenuState&) -> std::optional<std::uint16_t> {
+                                      if (keys == 0) swap_effects();
                                       if (p == end || keys == kMaxKeys) return std::nullopt;
                                       ++keys;
                                       return next_key(p, end);
