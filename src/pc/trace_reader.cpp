@@ -140,6 +140,9 @@ class Reader {
     } else if (word == "mark") {
       arity(w, 2, false);
       e.type = T::mark;
+      for (char c : w[2])
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+          fail("mark name " + shown(w[2]) + " holds a control character");
       e.name = trace_.names.emplace_back(w[2]).c_str();
       e.value = static_cast<std::uint32_t>(bounded(w[3], "value", 0xFFFFFFFF));
     } else if (word == "end") {

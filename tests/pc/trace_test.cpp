@@ -57,6 +57,7 @@ TEST(TraceReader, RejectsBadInputNamingTheLine) {
       {"vornaby-trace 1\nclock 1\n966367641 end\n",
        "line 3: time 966367641 is past the end of the virtual clock (about 30 years)"},
       {head + "0 \x1b]0;x\x07 1\n1 end\n", "line 3: unknown word ?]0;x?"},
+      {head + std::string("0 mark on\0e 1\n1 end\n", 20), "line 3: mark name on?e holds a control character"},
       {head + "0 out 0x42 0x" + std::string(40, '9') + "\n1 end\n",
        "line 3: bad value " + std::string(24, '9') + "..."},
   };
