@@ -2,15 +2,13 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/cpu_option.h"
 #include "app/effect_list.h"
-#include "app/render.h"
-#include "audio/device_sink.h"
+#include "app/live_play.h"
 
 namespace app {
 
@@ -24,21 +22,14 @@ struct PlayOptions {
 int play(const PlayOptions& o) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable(o.names, items)) return 2;
-  std::unique_ptr<audio::DeviceSink> device;
-  try {
-    device = std::make_unique<audio::DeviceSink>();
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "vornaby: cannot play: %s\n", e.what());
+  const LivePlay played = play_live(items, cpu_named(o.cpu));
+  if (!played.opened) {
+    std::fprintf(stderr, "vornaby: cannot play: %s\n", played.notice.c_str());
     return 1;
   }
-  // The ring fills and write() sleeps, so rendering keeps just ahead of the card.
-  for (const effects::Item* item : items)
-    render_routine(
-        item->routine, [&device](std::span<const float> s) { device->write(s); }, cpu_named(o.cpu));
-  const bool lost = device->lost();
-  device->close();
-  if (lost) {
-    std::fprintf(stderr, "vornaby: the sound card went away during play\n");
+  // The card went away: the effects went on to their end in silence.
+  if (!played.notice.empty()) {
+    std::fprintf(stderr, "vornaby: %s\n", played.notice.c_str());
     return 1;
   }
   return 0;

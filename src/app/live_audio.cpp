@@ -7,15 +7,18 @@ namespace app {
 LiveAudio::LiveAudio(pc::Machine& machine)
     : pipe_(machine, [this](std::span<const float> samples) { write(samples); }) {}
 
-void LiveAudio::open() {
+bool LiveAudio::open() {
+  if (opened_) return device_ != nullptr;
   opened_ = true;
   try {
     device_ = std::make_unique<audio::DeviceSink>();
     pacer_ = std::make_unique<audio::DevicePacer>(*device_);
   } catch (const std::runtime_error& e) {
-    notice_ = std::string(e.what()) + "; played silently";
+    device_error_ = e.what();
+    notice_ = device_error_ + "; played silently";
     pacer_ = std::make_unique<audio::ClockPacer>();
   }
+  return device_ != nullptr;
 }
 
 void LiveAudio::write(std::span<const float> samples) {

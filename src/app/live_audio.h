@@ -19,6 +19,9 @@ class LiveAudio {
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
 
+  // Opens the card now rather than at the first sync; false, with the notice set, when
+  // there is none.
+  bool open();
   // The per-sync hook of a live host; the first call opens the card.
   void sync();
   // Plays out what is queued and closes the card.
@@ -26,15 +29,17 @@ class LiveAudio {
 
   bool has_device() const { return device_ != nullptr; }
   const std::string& notice() const { return notice_; }
+  // Why the card could not be opened ("no sound card: ..."); empty when it was.
+  const std::string& device_error() const { return device_error_; }
   std::uint64_t underruns() const { return device_ ? device_->underruns() : 0; }
 
  private:
-  void open();
   void write(std::span<const float> samples);
 
   std::unique_ptr<audio::DeviceSink> device_;
   std::unique_ptr<audio::Pacer> pacer_;
   std::string notice_;
+  std::string device_error_;
   bool opened_ = false;
   AudioPipe pipe_;
 };

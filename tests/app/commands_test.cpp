@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +136,25 @@ TEST(Commands, PlayWithoutASoundCardSaysSoInOneLine) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lines(r.err), 1) << r.err;
   EXPECT_EQ(vornaby("play nothing-like-this").status, 2);
+}
+
+// SDL's disk driver stands in for a card unplugged after 64 KiB (a third of a second) of
+// sound: it writes to a file, writes past the shell's file size limit fail, and SDL reports
+// the device gone.
+std::string card_going_away(const fs::path& file) {
+  return "trap '' XFSZ; ulimit -f 128; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + file.string();
+}
+
+TEST(Commands, PlayGoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAtTheEnd) {
+  const fs::path raw = fs::temp_directory_path() / ("vornaby-cli-" + std::to_string(getpid()) + ".raw");
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = vornaby("play swanson demon", card_going_away(raw));
+  const auto took = std::chrono::steady_clock::now() - start;
+  fs::remove(raw);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vornaby: the sound card went away during play; the rest was silent\n");
+  // SwansoN and Demon last 2.16 s; silent, they still take their time.
+  EXPECT_GE(took, std::chrono::milliseconds(1900));
 }
 
 TEST(Commands, HeadlessWritesTheSoundOfTheWholeRun) {

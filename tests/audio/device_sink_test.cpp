@@ -71,6 +71,29 @@ TEST_F(DeviceSinkTest, DevicePacerKeepsTheProducerWithinItsLead) {
   }
 }
 
+// SDL's disk driver writes what the card would play to a file and reports the device
+// disconnected when a write fails, as it does for an unplugged card: on /dev/full at once.
+TEST(DeviceSink, ADeviceSdlDisconnectsIsLostAndNothingWaitsForIt) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+  std::unique_ptr<audio::DeviceSink> sink;
+  try {
+    sink = std::make_unique<audio::DeviceSink>();
+  } catch (const std::runtime_error& e) {
+    GTEST_SKIP() << e.what();
+  }
+  for (int i = 0; i < 100 && !sink->lost(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(sink->lost());
+  // A second of sound, far more than the ring holds: dropped rather than waited for.
+  const std::vector<float> second(48'000, 0.1f);
+  sink->write(second);
+  sink->wait_until_played(sink->written() + 48'000);
+  EXPECT_LT(sink->written(), second.size());
+  sink->close();
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(DeviceSink, OpeningWithoutAUsableDriverFailsWithOneLine) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   try {
