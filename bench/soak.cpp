@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios_keys.h"
 #include "pc/cpu_preset.h"
 #include "pc/platform.h"
 #include "support/shell_watch.h"
 #include "term/bios_keys.h"
-#include "textwin/keys.h"
 #include "textwin/menu_tree.h"
 
 namespace {
 
-namespace k = textwin::keys;
+namespace k = pc::keys;
 using testing_support::Expectation;
 using testing_support::MenuState;
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/bios_keys.h"
 #include "support/shell_watch.h"
 #include "term/bios_keys.h"
-#include "textwin/keys.h"
 #include "textwin/menu_tree.h"
 
 namespace {
@@ -27,7 +27,7 @@ void swap_effects() {
 }
 
 std::uint16_t next_key(const std::uint8_t*& p, const std::uint8_t* end) {
-  namespace k = textwin::keys;
+  namespace k = pc::keys;
   static constexpr std::uint16_t kMenuKeys[] = {
       k::kEnter, k::kDown, k::kUp, k::kLeft, k::kRight, k::kHome, k::kEnd, k::kEsc, k::kAltX,
       0x2F00,    0x1100,   0x1F00, 0x2200,   0x1700,    0x3200,   0x1E00,  // Alt with the bar's letters

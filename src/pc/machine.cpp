@@ -6,11 +6,6 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint16_t kControlPort = 0x43;
-// Port 0x61 bit 4 toggles with each memory refresh request, which counter 1 makes every
-// 18 clocks (15 us) as the BIOS programs it.
-constexpr std::uint64_t kRefreshClocks = 18;
-
 struct SyncGuard {
   explicit SyncGuard(bool& flag) : flag_(flag) { flag_ = true; }
   ~SyncGuard() { flag_ = false; }

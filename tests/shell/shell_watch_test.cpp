@@ -57,7 +57,7 @@ TEST(ShellWatch, RandomWalksKeepTheMenuInvariants) {
 
 // Faults planted once, while SwansoN plays after Enter Enter; each must be reported.
 TEST(ShellWatch, CatchesEveryKindOfFault) {
-  namespace k = textwin::keys;
+  namespace k = pc::keys;
   struct Case {
     const char* what;
     std::function<void(pc::Machine&)> plant;

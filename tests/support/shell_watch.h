@@ -15,13 +15,13 @@
 #include <utility>
 
 #include "app/demo.h"
+#include "pc/bios_keys.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
 #include "shell/shell.h"
 #include "term/bios_keys.h"
 #include "term/headless_host.h"
 #include "textwin/heap.h"
-#include "textwin/keys.h"
 #include "textwin/menu_tree.h"
 #include "textwin/window.h"
 
@@ -138,7 +138,7 @@ class ShellWatch {
             first = m.screen();
             throw First{};
           }
-          m.press_key(textwin::keys::kEsc);
+          m.press_key(pc::keys::kEsc);
         }
       };
       References r;
@@ -268,7 +268,7 @@ class ShellWatch {
 
   // The menu engine as the demo uses it, from the tree it defined.
   Expectation predict(std::uint16_t code) {
-    namespace k = textwin::keys;
+    namespace k = pc::keys;
     Expectation e;
     for (const auto& m : textwin::menu_tree().menus)
       for (const textwin::MenuItem& it : m->items)
@@ -499,7 +499,7 @@ inline WatchedRun run_watched(ShellWatch& watch, WatchedHost& host,
 // A key a user might hit: mostly the keys the menus know, then other characters (hot
 // characters of other menus among them), Alt keys and codes no keyboard sends.
 inline std::uint16_t random_key(std::mt19937& rng) {
-  namespace k = textwin::keys;
+  namespace k = pc::keys;
   static constexpr std::uint16_t kNamed[] = {k::kEnter, k::kDown, k::kUp,  k::kLeft, k::kRight,
                                              k::kHome,  k::kEnd,  k::kEsc, k::kAltX};
   const auto kind = rng() % 100;
