@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
         },
         [&](std::uint16_t code, const MenuState& s, const Expectation& e) {
           predicted_exit = e.exits;
+          done = cov.virtual_time + pc::machine().now() >= goal;
           if (e.exits)
             ++cov.ways_out[code == k::kAltX ? "Alt-X" : s.pulldown < 0 ? "Esc on the bar" : "QUIT!"];
           if (e.chosen < 0) return;
@@ -181,7 +182,6 @@ int main(int argc, char** argv) {
             ++cov.passes;
             std::shuffle(walk.begin(), walk.end(), rng);
           }
-          done = cov.virtual_time + pc::machine().now() >= goal;
         });
     try {
       const testing_support::WatchedRun run = testing_support::run_watched(watch, host, cpu);

@@ -117,7 +117,6 @@ class ShellWatch {
   }
 
   const MenuState& state() const { return state_; }
-  std::uint64_t waits() const { return waits_; }
 
  private:
   struct References {
