@@ -55,6 +55,36 @@ TEST(ShellWatch, RandomWalksKeepTheMenuInvariants) {
   }
 }
 
+// Keys typed during an effect move the menus where the watch cannot follow: Left during
+// OnTimes reopens Voodoo on "QUIT!", which has no shadow hook, so the pull-down shows none.
+TEST(ShellWatch, FollowsKeysTypedDuringAnEffect) {
+  namespace k = pc::keys;
+  const std::vector<std::uint16_t> keys{k::kEnter, k::kEnd, k::kRight, k::kEnter, k::kDown, k::kEsc, k::kEsc};
+  std::size_t next = 0;
+  bool typed = false;
+  std::vector<MenuState> seen;
+  ShellWatch watch;
+  WatchedHost host(
+      watch,
+      [&](const MenuState& s) -> std::optional<std::uint16_t> {
+        seen.push_back(s);
+        if (next == keys.size()) return std::nullopt;
+        return keys[next++];
+      },
+      [&](pc::Machine&) -> std::optional<std::uint16_t> {
+        if (next != 4 || typed) return std::nullopt;
+        typed = true;
+        return k::kLeft;
+      });
+  try {
+    EXPECT_EQ(testing_support::run_watched(watch, host).status, 0);
+  } catch (const InvariantBroken& e) {
+    ADD_FAILURE() << e.what();
+  }
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen[4], (MenuState{0, 9})) << "Voodoo, on QUIT!";
+}
+
 // Faults planted once, while SwansoN plays after Enter Enter; each must be reported.
 TEST(ShellWatch, CatchesEveryKindOfFault) {
   namespace k = pc::keys;

@@ -247,7 +247,7 @@ class ShellWatch {
     if (shaded && plain) fail("the shadow of " + describe(state_) + " is partly drawn");
     if (state_.pulldown < 0) return false;
     const bool drawn = shaded > 0;
-    const bool expected = shadowed_ || has_hook(state_);
+    const bool expected = (shadow_known_ && shadowed_) || has_hook(state_);
     if (drawn != expected && (shadow_known_ || expected))
       fail(std::string("the shadow of ") + describe(state_) +
            (expected ? " is missing" : " is drawn too early"));
