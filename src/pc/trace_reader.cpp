@@ -86,16 +86,17 @@ class Reader {
     throw TraceFormatError("line " + std::to_string(number_) + ": " + why);
   }
 
-  std::uint64_t number(std::string_view text, const char* what) const {
+  std::uint64_t number(std::string_view word, const char* what) const {
+    std::string_view digits = word;
     int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-      text.remove_prefix(2);
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+      digits.remove_prefix(2);
       base = 16;
     }
     std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (ec != std::errc{} || end != text.data() + text.size())
-      fail(std::string("bad ") + what + " " + shown(text));
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (ec != std::errc{} || end != digits.data() + digits.size())
+      fail(std::string("bad ") + what + " " + shown(word));
     return value;
   }
 

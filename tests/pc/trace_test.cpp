@@ -49,6 +49,7 @@ TEST(TraceReader, RejectsBadInputNamingTheLine) {
       {head + "0 out 0x42 7\n", "line 4: missing 'end'"},
       {head + "0 out 0x42\n1 end\n", "line 3: out takes 2 operands"},
       {head + "x out 0x42 1\n1 end\n", "line 3: bad time x"},
+      {head + "0 out 0x42 0xzz\n1 end\n", "line 3: bad value 0xzz"},
       {head + "1 end\n2 out 0x61 0\n", "line 4: nothing may follow 'end'"},
       {"vornaby-trace 2\nclock 1\n0 end\n", "line 1: expected the header 'vornaby-trace 1'"},
       {"vornaby-trace 1\n0 end\n", "line 2: expected 'clock RATE' before the first event"},
@@ -59,7 +60,7 @@ TEST(TraceReader, RejectsBadInputNamingTheLine) {
       {head + "0 \x1b]0;x\x07 1\n1 end\n", "line 3: unknown word ?]0;x?"},
       {head + std::string("0 mark on\0e 1\n1 end\n", 20), "line 3: mark name on?e holds a control character"},
       {head + "0 out 0x42 0x" + std::string(40, '9') + "\n1 end\n",
-       "line 3: bad value " + std::string(24, '9') + "..."},
+       "line 3: bad value 0x" + std::string(22, '9') + "..."},
   };
   for (const auto& [text, message] : cases) {
     try {
