@@ -40,13 +40,13 @@ struct ProgramExit {
   int status = 0;
 };
 
-inline std::uint8_t in(std::uint16_t port) { return machine().in(port); }
-inline void out(std::uint16_t port, std::uint8_t value) { machine().out(port, value); }
+[[gnu::always_inline]] inline std::uint8_t in(std::uint16_t port) { return machine().in(port); }
+[[gnu::always_inline]] inline void out(std::uint16_t port, std::uint8_t value) { machine().out(port, value); }
 inline void disable_interrupts() { machine().disable_interrupts(); }
 inline void enable_interrupts() { machine().enable_interrupts(); }
 inline bool save_and_disable_interrupts() { return machine().save_and_disable_interrupts(); }
 inline void restore_interrupts(bool enabled) { machine().restore_interrupts(enabled); }
-inline void spin(std::uint16_t count) { machine().spin(count); }
+[[gnu::always_inline]] inline void spin(std::uint16_t count) { machine().spin(count); }
 inline void execute(Work work) { machine().execute(work); }
 inline void mark(const char* name, std::uint32_t value) { machine().mark(name, value); }
 inline std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
