@@ -2,23 +2,18 @@
 // complete frame (target at most 50 ms), peak memory (target at most 20 MB) and CPU used
 // while it waits for a key (target near zero), plus the emulated part of start-up alone.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "app/demo.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "support/pty_run.h"
 #include "term/presenter.h"
 
 namespace {
@@ -29,84 +24,10 @@ std::string program() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
 }
 
-// The program on a 100 x 30 pseudo-terminal, its output read as it comes.
-class PtyRun {
+// The program as a user starts it, on a pseudo-terminal.
+class PtyRun : public testing_support::PtyRun {
  public:
-  PtyRun() {
-    winsize size{30, 100, 0, 0};
-    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      const std::string path = program();
-      execl(path.c_str(), "vornaby", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~PtyRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-
-  bool started() const { return pid_ > 0; }
-  // Reads output until it contains `text` or `limit` passes.
-  bool read_until(const std::string& text, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (output_.find(text) == std::string::npos) {
-      if (Clock::now() >= end || !read_for(5)) return output_.find(text) != std::string::npos;
-    }
-    return true;
-  }
-  // Reads (and discards) output for this long.
-  void drain(std::chrono::milliseconds d) {
-    const auto end = Clock::now() + d;
-    while (Clock::now() < end) read_for(10);
-  }
-  void type(const std::string& keys) { (void)!write(fd_, keys.data(), keys.size()); }
-  // CPU seconds all the program's threads have used so far, to the nanosecond.
-  double cpu_seconds() const {
-    double ns = 0;
-    std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
-      std::ifstream stat(task.path() / "schedstat");
-      double t = 0;
-      if (stat >> t) ns += t;
-    }
-    return ns / 1e9;
-  }
-  // Waits for the program to end; its peak resident memory in bytes, -1 if it did not.
-  double wait_peak_rss(std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    rusage usage{};
-    int status = 0;
-    while (Clock::now() < end) {
-      read_for(10);
-      if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
-        pid_ = -1;
-        return static_cast<double>(usage.ru_maxrss) * 1024.0;
-      }
-    }
-    return -1;
-  }
-
- private:
-  bool read_for(int ms) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return true;
-    char buf[8192];
-    const ssize_t n = read(fd_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output_.append(buf, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string output_;
+  PtyRun() : testing_support::PtyRun("exec '" + program() + "'") {}
 };
 
 // The status line is the last row drawn: once it is out, the first frame is complete.

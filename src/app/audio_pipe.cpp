@@ -16,18 +16,20 @@ AudioPipe::AudioPipe(pc::Machine& machine, SampleOutput output)
   machine_.clear_edges();
 }
 
-void AudioPipe::pump() {
+void AudioPipe::take_edges() {
   std::vector<pc::VTime>& edges = machine_.edges_until(machine_.now());
   synth_.add_edges(edges);
   edges.clear();
+}
+
+void AudioPipe::pump() {
+  take_edges();
   synth_.render_until(machine_.now(), buffer_);
   flush();
 }
 
 void AudioPipe::finish() {
-  std::vector<pc::VTime>& edges = machine_.edges_until(machine_.now());
-  synth_.add_edges(edges);
-  edges.clear();
+  take_edges();
   synth_.finish(machine_.now(), buffer_);
   flush();
 }

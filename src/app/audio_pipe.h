@@ -25,6 +25,7 @@ class AudioPipe {
   std::uint64_t samples_written() const { return written_; }
 
  private:
+  void take_edges();
   void flush();
 
   pc::Machine& machine_;
@@ -33,17 +34,6 @@ class AudioPipe {
   audio::SpeakerSynth synth_;
   std::vector<float> buffer_;
   std::uint64_t written_ = 0;
-};
-
-// A host for runs without a terminal: every sync pumps the pipe.
-class PipeHost final : public pc::Host {
- public:
-  explicit PipeHost(AudioPipe& pipe) : pipe_(pipe) {}
-  void sync(pc::Machine&) override { pipe_.pump(); }
-  void wait_for_key(pc::Machine&) override { throw pc::NoInput{}; }
-
- private:
-  AudioPipe& pipe_;
 };
 
 }  // namespace app

@@ -2,24 +2,11 @@
 
 #include "app/effect_runner.h"
 #include "app/live_audio.h"
+#include "app/sync_host.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
 
 namespace app {
-
-namespace {
-
-class LiveAudioHost final : public pc::Host {
- public:
-  explicit LiveAudioHost(LiveAudio& live) : live_(live) {}
-  void sync(pc::Machine&) override { live_.sync(); }
-  void wait_for_key(pc::Machine&) override { throw pc::NoInput{}; }
-
- private:
-  LiveAudio& live_;
-};
-
-}  // namespace
 
 LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu) {
   LivePlay result;
@@ -32,7 +19,7 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
     result.notice = live.device_error();
     return result;
   }
-  LiveAudioHost host(live);
+  SyncHost host([&live] { live.sync(); });
   machine.set_host(&host);
   const pc::VTime start = machine.now();
   for (const effects::Item* item : items) item->routine();

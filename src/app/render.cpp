@@ -1,6 +1,7 @@
 #include "app/render.h"
 
 #include "app/effect_runner.h"
+#include "app/sync_host.h"
 #include "pc/platform.h"
 #include "pc/replay.h"
 
@@ -11,7 +12,7 @@ pc::VTime render_routine(effects::Routine routine, const SampleOutput& output, c
   pc::Bind bind(machine);
   start_demo(machine);
   AudioPipe pipe(machine, output);
-  PipeHost host(pipe);
+  SyncHost host([&pipe] { pipe.pump(); });
   machine.set_host(&host);
   const pc::VTime start = machine.now();
   routine();
@@ -31,7 +32,7 @@ std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset&
 void render_trace(const pc::ParsedTrace& trace, const SampleOutput& output) {
   pc::Machine machine;
   AudioPipe pipe(machine, output);
-  PipeHost host(pipe);
+  SyncHost host([&pipe] { pipe.pump(); });
   machine.set_host(&host);
   pc::replay(trace, machine);
   pipe.finish();

@@ -2,7 +2,6 @@
 // and silence, and pinned by a hash so that any change in sound is noticed and explained.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "app/render.h"
 #include "effects/catalogue.h"
+#include "support/sample_hash.h"
 #include "support/signal.h"
 
 namespace {
@@ -91,19 +91,6 @@ TEST(ToneEffectSound, ShirkIsTenHalfSecondSilencesEachBeforeA54MsFigure) {
   EXPECT_NEAR(static_cast<double>(samples.size()) / kRate, 5.54, 0.002);
 }
 
-// FNV-1a over the bit patterns of the samples.
-std::uint64_t hash(const std::vector<float>& samples) {
-  std::uint64_t h = 0xcbf29ce484222325;
-  for (const float s : samples) {
-    const auto bits = std::bit_cast<std::uint32_t>(s);
-    for (int byte = 0; byte < 4; ++byte) {
-      h ^= (bits >> (8 * byte)) & 0xFF;
-      h *= 0x100000001b3;
-    }
-  }
-  return h;
-}
-
 struct Golden {
   const char* item;
   std::size_t samples;
@@ -149,7 +136,8 @@ TEST_P(ToneEffectGolden, RendersTheRecordedSamples) {
   const Golden& g = GetParam();
   const auto samples = render(g.item);
   EXPECT_EQ(samples.size(), g.samples);
-  EXPECT_EQ(hash(samples), g.hash) << std::hex << "0x" << hash(samples);
+  EXPECT_EQ(testing_support::sample_hash(samples), g.hash)
+      << std::hex << "0x" << testing_support::sample_hash(samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ToneEffectGolden, ::testing::ValuesIn(kGolden),
