@@ -67,7 +67,7 @@ void SpeakerSynth::add_edge(std::uint64_t t) {
     n = next_ + kLead - kBack;
     offset = 0;
   }
-  const std::size_t k = n + kBack - kLead - next_;
+  const auto k = static_cast<std::size_t>(n + kBack - kLead - next_);
   used_ = std::max(used_, k + kTaps + 1);
   if (transitions_.size() < used_) grow(used_);
 
@@ -98,7 +98,9 @@ void SpeakerSynth::finish(std::uint64_t end, std::vector<float>& out) {
   if (count > next_) emit(count - next_, out);
 }
 
-void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
+void SpeakerSynth::emit(std::uint64_t samples, std::vector<float>& out) {
+  // A count that fits the output vector, also where std::size_t is 32 bits wide.
+  const auto count = static_cast<std::size_t>(samples);
   // Nothing pending and the high-pass at its fixed point (it only moves for a difference of
   // 2^10 or more): every sample is an exact zero and the state stays as it is.
   const std::int64_t settled_error = (std::int64_t{settled_sum_} << kDcBits) - dc_;

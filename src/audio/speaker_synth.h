@@ -50,7 +50,7 @@ class SpeakerSynth {
 
  private:
   void add_edge(std::uint64_t t);
-  void emit(std::uint64_t count, std::vector<float>& out);
+  void emit(std::uint64_t samples, std::vector<float>& out);
   void grow(std::size_t size);
 
   const blep::Table& table_;

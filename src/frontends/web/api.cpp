@@ -1,0 +1,172 @@
+// The C functions the page calls (exported to JavaScript; see README in this folder).
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/demo.h"
+#include "app/render.h"
+#include "effects/catalogue.h"
+#include "frontends/web/frame.h"
+#include "frontends/web/keys.h"
+#include "frontends/web/wav.h"
+#include "frontends/web/web_host.h"
+#include "pc/platform.h"
+
+// The page side, in the JavaScript object the page passes as Module.page.
+EM_JS(void, page_write_samples, (const float* samples, int count), {
+  Module.page.writeSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
+});
+EM_JS(double, page_samples_played, (), { return Module.page.samplesPlayed(); });
+EM_JS(double, page_now_ms, (), { return performance.now(); });
+
+namespace {
+
+class JsPage final : public web::Page {
+ public:
+  void write_samples(std::span<const float> samples) override {
+    page_write_samples(samples.data(), static_cast<int>(samples.size()));
+  }
+  std::uint64_t samples_played() override { return static_cast<std::uint64_t>(page_samples_played()); }
+  void sleep_ms(int ms) override { emscripten_sleep(static_cast<unsigned>(ms)); }
+  double now_ms() override { return page_now_ms(); }
+};
+
+// One demo run; kept after it ends so that its last screen can still be drawn.
+struct DemoRun {
+  explicit DemoRun(const pc::CpuPreset& cpu) : machine(cpu), host(machine, page) {}
+  pc::Machine machine;
+  JsPage page;
+  web::WebHost host;
+  bool running = true;
+};
+
+std::unique_ptr<DemoRun> demo;
+std::vector<std::uint8_t> frame;
+std::uint64_t frame_version = ~std::uint64_t{0};
+std::vector<float> rendered;
+std::vector<std::uint8_t> rendered_wav;
+std::string catalogue_json;
+
+const pc::CpuPreset* cpu_or_default(const char* name) {
+  return name && *name ? pc::find_cpu(name) : &pc::default_cpu();
+}
+
+void append_json_string(std::string& out, const char* s) {
+  if (!s) {
+    out += "null";
+    return;
+  }
+  out += '"';
+  for (; *s; ++s) {
+    if (*s == '"' || *s == '\\') out += '\\';
+    out += *s;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the demo on a machine with the CPU preset named `cpu` ("" for the default) until the
+// program ends; returns its exit status, or -1 when no preset has that name. Asynchronous:
+// call with {async: true}; it yields to the browser while it paces.
+EMSCRIPTEN_KEEPALIVE int vornaby_run_demo(const char* cpu) {
+  const pc::CpuPreset* preset = cpu_or_default(cpu);
+  if (!preset) return -1;
+  demo = std::make_unique<DemoRun>(*preset);
+  frame_version = ~std::uint64_t{0};
+  demo->machine.set_host(&demo->host);
+  int status = 0;
+  {
+    pc::Bind bind(demo->machine);
+    status = app::run_demo(demo->machine);
+  }
+  demo->host.finish();
+  demo->machine.set_host(nullptr);
+  demo->running = false;
+  return status;
+}
+
+// A key pressed on the page (see web::bios_key for `name` and `modifiers`); returns the BIOS
+// code handed to the running demo, 0 when the key has none or no demo runs.
+EMSCRIPTEN_KEEPALIVE int vornaby_key(const char* name, unsigned modifiers) {
+  const std::uint16_t code = web::bios_key(name, modifiers);
+  if (code == 0 || !demo || !demo->running) return 0;
+  demo->host.press(code);
+  return code;
+}
+
+// The frame: kFrameWidth x kFrameHeight RGB bytes, row 0 at the top.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_frame() {
+  frame.resize(std::size_t{web::kFrameWidth} * web::kFrameHeight * 3);
+  return frame.data();
+}
+
+// Redraws the frame from the demo's screen if it changed since the last call; returns 1 when
+// it did. The buffer stays where vornaby_frame said.
+EMSCRIPTEN_KEEPALIVE int vornaby_frame_update() {
+  if (!demo || demo->machine.screen().version() == frame_version) return 0;
+  frame_version = demo->machine.screen().version();
+  web::draw_frame(demo->machine.screen(), demo->machine.now(), frame);
+  return 1;
+}
+
+// The catalogue as JSON: [{"title": ..., "items": [{"label", "routine", "timing",
+// "nominal_ms"}]}], the shell's QUIT! last in its pull-down with routine null.
+EMSCRIPTEN_KEEPALIVE const char* vornaby_catalogue() {
+  if (!catalogue_json.empty()) return catalogue_json.c_str();
+  std::string& j = catalogue_json;
+  j = "[";
+  bool first_pulldown = true;
+  for (const effects::Pulldown& p : effects::catalogue()) {
+    j += first_pulldown ? "{\"title\":" : ",{\"title\":";
+    first_pulldown = false;
+    append_json_string(j, p.title);
+    j += ",\"items\":[";
+    bool first = true;
+    for (const effects::Item& item : p.items) {
+      j += first ? "{\"label\":" : ",{\"label\":";
+      first = false;
+      append_json_string(j, item.label);
+      j += ",\"routine\":";
+      append_json_string(j, item.routine ? item.routine_name : nullptr);
+      j += ",\"timing\":";
+      j += item.timing == effects::Timing::tone ? "\"tone\"" : "\"processor\"";
+      j += ",\"nominal_ms\":" + std::to_string(item.nominal_ms) + "}";
+    }
+    if (std::string_view(p.title).find("Voodoo") != std::string_view::npos)
+      j += ",{\"label\":\"QUIT!\",\"routine\":null,\"timing\":null,\"nominal_ms\":0}";
+    j += "]}";
+  }
+  j += "]";
+  return j.c_str();
+}
+
+// Renders the item at `pulldown`, `item` of the catalogue as a fresh demo run meets it, on
+// the CPU preset `cpu`, into the buffers below; returns the sample count, -1 for an unknown
+// preset, -2 for an item with no routine or none at all, -3 while a demo runs in this module
+// (they share the program's variables).
+EMSCRIPTEN_KEEPALIVE int vornaby_render(int pulldown, int item, const char* cpu) {
+  if (demo && demo->running) return -3;
+  const pc::CpuPreset* preset = cpu_or_default(cpu);
+  if (!preset) return -1;
+  const auto pulldowns = effects::catalogue();
+  if (pulldown < 0 || static_cast<std::size_t>(pulldown) >= pulldowns.size()) return -2;
+  const auto items = pulldowns[static_cast<std::size_t>(pulldown)].items;
+  if (item < 0 || static_cast<std::size_t>(item) >= items.size()) return -2;
+  const effects::Routine routine = items[static_cast<std::size_t>(item)].routine;
+  if (!routine) return -2;
+  rendered = app::render_routine(routine, *preset);
+  rendered_wav = web::wav_file(rendered);
+  return static_cast<int>(rendered.size());
+}
+
+// The last render: its float samples (48 kHz mono) and its WAV file.
+EMSCRIPTEN_KEEPALIVE const float* vornaby_rendered_samples() { return rendered.data(); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_rendered_wav() { return rendered_wav.data(); }
+EMSCRIPTEN_KEEPALIVE int vornaby_rendered_wav_size() { return static_cast<int>(rendered_wav.size()); }
+
+}  // extern "C"
