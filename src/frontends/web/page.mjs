@@ -1,0 +1,251 @@
+// The page: the demo on a canvas with sound through an audio worklet, and the catalogue.
+// Options in the address fragment: #cpu=486dx2-66 (a CPU preset), rate=44100 (ask the audio
+// context for another rate, which makes the worklet resample; for trying that path).
+import createVornaby from './vornaby.js';
+
+const kWidth = 720;
+const kHeight = 400;
+const kRate = 48000;
+const kShift = 1, kCtrl = 2, kAlt = 4; // modifier bits of vornaby_key
+
+const options = new URLSearchParams(location.hash.slice(1));
+const cpu = options.get('cpu') ?? '';
+const canvas = document.getElementById('screen');
+const overlay = document.getElementById('overlay');
+const overlayText = document.getElementById('overlay-text');
+const overlayNote = document.getElementById('overlay-note');
+const statusLine = document.getElementById('status');
+const itemSelect = document.getElementById('item');
+const playButton = document.getElementById('play');
+const downloadButton = document.getElementById('download');
+const context2d = canvas.getContext('2d');
+const image = context2d.createImageData(kWidth, kHeight);
+
+// What tests and measurements read; nothing on the page depends on it.
+const probe = { firstFrameMs: null, keyToSoundMs: [], runs: 0, lastStatus: null, running: false };
+window.vornabyProbe = probe;
+
+// One compiled module, one instance per demo run (fresh program state) plus one for the
+// catalogue.
+const wasm = WebAssembly.compileStreaming(fetch(new URL('vornaby.wasm', import.meta.url)));
+function instance(page) {
+  return createVornaby({
+    page,
+    instantiateWasm(imports, receive) {
+      wasm.then((module) => WebAssembly.instantiate(module, imports)).then((i) => receive(i));
+      return {};
+    },
+  });
+}
+
+// --- sound ---------------------------------------------------------------------------------
+class Sound {
+  async open() {
+    const rate = Number(options.get('rate') ?? kRate);
+    try {
+      this.context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+    } catch {
+      this.context = new AudioContext({ latencyHint: 'interactive' }); // the worklet resamples
+    }
+    await this.context.audioWorklet.addModule(new URL('worklet.js', import.meta.url));
+    this.node = new AudioWorkletNode(this.context, 'vornaby-speaker', { outputChannelCount: [2] });
+    this.node.connect(this.context.destination);
+    this.played = 0;
+    this.waiting = new Map();
+    this.node.port.onmessage = (e) => this.receive(e.data);
+    await this.context.resume();
+  }
+  receive(m) {
+    if (m.type === 'played') {
+      this.played = m.played;
+    } else if (m.type === 'sound' && this.markTime !== undefined) {
+      probe.keyToSoundMs.push((m.contextTime - this.markTime) * 1000);
+      this.markTime = undefined;
+    } else if (m.type === 'stats') {
+      this.waiting.get(m.id)?.(m);
+      this.waiting.delete(m.id);
+    }
+  }
+  // A new demo run: its sample 0 is the ring's next.
+  reset() {
+    this.played = 0;
+    this.node.port.postMessage({ type: 'reset' });
+  }
+  write(samples) {
+    const copy = new Float32Array(samples);
+    this.node.port.postMessage({ type: 'stream', samples: copy }, [copy.buffer]);
+  }
+  playClip(samples) {
+    const copy = new Float32Array(samples);
+    this.node.port.postMessage({ type: 'clip', samples: copy }, [copy.buffer]);
+  }
+  // Measures the time from now (a key press) to the next non-zero sample sent out.
+  mark() {
+    this.markTime = this.context.currentTime;
+    this.node.port.postMessage({ type: 'mark' });
+  }
+  stats() {
+    const id = Math.random();
+    return new Promise((resolve) => {
+      this.waiting.set(id, resolve);
+      this.node.port.postMessage({ type: 'stats', id });
+    });
+  }
+}
+const sound = new Sound();
+probe.stats = () => sound.stats();
+
+// --- the screen ----------------------------------------------------------------------------
+// Shown at 4:3, the height a whole multiple of 400 when that fits.
+function fitCanvas() {
+  const roomW = window.innerWidth - 24;
+  const roomH = window.innerHeight - 120;
+  let h = Math.floor(roomH / kHeight) * kHeight;
+  if (h === 0 || (h * 4) / 3 > roomW) h = Math.min(roomH, (roomW * 3) / 4);
+  h = Math.max(h, 200);
+  canvas.style.height = `${Math.round(h)}px`;
+  canvas.style.width = `${Math.round((h * 4) / 3)}px`;
+}
+window.addEventListener('resize', fitCanvas);
+fitCanvas();
+
+function drawFrame(mod) {
+  const rgb = mod.HEAPU8.subarray(mod._vornaby_frame(), mod._vornaby_frame() + kWidth * kHeight * 3);
+  const rgba = image.data;
+  for (let s = 0, d = 0; s < rgb.length; s += 3, d += 4) {
+    rgba[d] = rgb[s];
+    rgba[d + 1] = rgb[s + 1];
+    rgba[d + 2] = rgb[s + 2];
+    rgba[d + 3] = 255;
+  }
+  context2d.putImageData(image, 0, 0);
+  if (probe.firstFrameMs === null) probe.firstFrameMs = performance.now();
+}
+
+// --- keys ----------------------------------------------------------------------------------
+// A keyboard event as vornaby_key names keys: one character as typed, or the browser's name
+// of a special key; Alt and Ctrl with a letter go by the key's place (code), as a US keyboard.
+function keyIdentity(e) {
+  const modifiers = (e.shiftKey ? kShift : 0) | (e.ctrlKey ? kCtrl : 0) | (e.altKey ? kAlt : 0);
+  const letter = /^Key([A-Z])$/.exec(e.code);
+  const digit = /^Digit([0-9])$/.exec(e.code);
+  if (e.altKey && (letter || digit)) return { name: (letter ? letter[1].toLowerCase() : digit[1]), modifiers };
+  if (e.ctrlKey && letter) return { name: String.fromCharCode(letter[1].charCodeAt(0) - 64), modifiers };
+  if (e.key === 'Spacebar') return { name: ' ', modifiers };
+  return { name: e.key, modifiers };
+}
+
+// --- the demo ------------------------------------------------------------------------------
+let demo = null; // the running instance
+
+async function startDemo() {
+  overlay.hidden = true;
+  if (!sound.context) {
+    try {
+      await sound.open();
+    } catch (error) {
+      statusLine.textContent = `No sound: ${error.message}; the demo is paced by the clock.`;
+    }
+  }
+  sound.context && sound.reset();
+  const clockStart = performance.now();
+  const page = {
+    writeSamples: (samples) => sound.context && sound.write(samples),
+    samplesPlayed: () => (sound.context ? sound.played : ((performance.now() - clockStart) * kRate) / 1000),
+  };
+  const mod = await instance(page);
+  mod.keyName = mod._malloc(32);
+  demo = mod;
+  probe.running = true;
+  probe.runs++;
+  const frames = () => {
+    if (mod._vornaby_frame_update()) drawFrame(mod);
+    if (demo === mod) requestAnimationFrame(frames);
+  };
+  requestAnimationFrame(frames);
+  const status = await mod.ccall('vornaby_run_demo', 'number', ['string'], [cpu], { async: true });
+  demo = null;
+  probe.running = false;
+  probe.lastStatus = status;
+  if (mod._vornaby_frame_update()) drawFrame(mod);
+  overlayText.textContent = status === -1 ? `No CPU preset is named "${cpu}"` : 'Click or press a key to start again';
+  overlayNote.textContent = status === -1 ? '' : `The demo ended (exit status ${status}).`;
+  overlay.hidden = false;
+}
+
+overlay.addEventListener('click', () => startDemo());
+document.addEventListener('keydown', (e) => {
+  if (!overlay.hidden) {
+    if (e.target === document.body && !e.repeat) {
+      e.preventDefault();
+      startDemo();
+    }
+    return;
+  }
+  if (!demo || (e.target !== document.body && e.target !== canvas)) return;
+  const { name, modifiers } = keyIdentity(e);
+  demo.stringToUTF8(name, demo.keyName, 32);
+  if (demo._vornaby_key(demo.keyName, modifiers) === 0) return;
+  e.preventDefault();
+  if (sound.context) sound.mark();
+});
+
+// --- the catalogue -------------------------------------------------------------------------
+const catalogue = await instance(null);
+const pulldowns = JSON.parse(catalogue.UTF8ToString(catalogue._vornaby_catalogue()));
+pulldowns.forEach((p, pi) => {
+  const group = document.createElement('optgroup');
+  group.label = p.title.trim();
+  p.items.forEach((item, ii) => {
+    const option = document.createElement('option');
+    option.value = `${pi}:${ii}`;
+    option.textContent = item.label.trim() + (item.routine ? '' : ' (plays nothing)');
+    option.dataset.routine = item.routine ?? '';
+    group.append(option);
+  });
+  itemSelect.append(group);
+});
+probe.catalogueItems = pulldowns.reduce((n, p) => n + p.items.length, 0);
+
+function chosen() {
+  const option = itemSelect.selectedOptions[0];
+  const [pulldown, item] = option.value.split(':').map(Number);
+  return { pulldown, item, routine: option.dataset.routine };
+}
+function updateButtons() {
+  const { routine } = chosen();
+  playButton.disabled = downloadButton.disabled = !routine;
+}
+// Renders the chosen item offline; null (with a note on the page) when it cannot be.
+function render() {
+  const { pulldown, item, routine } = chosen();
+  const count = catalogue.ccall('vornaby_render', 'number', ['number', 'number', 'string'], [pulldown, item, cpu]);
+  if (count < 0) {
+    statusLine.textContent = count === -1 ? `No CPU preset is named "${cpu}".` : 'This item plays nothing.';
+    return null;
+  }
+  return { routine, count };
+}
+itemSelect.addEventListener('change', updateButtons);
+playButton.addEventListener('click', async () => {
+  const r = render();
+  if (!r) return;
+  if (!sound.context) await sound.open();
+  const at = catalogue._vornaby_rendered_samples() >> 2;
+  sound.playClip(catalogue.HEAPF32.subarray(at, at + r.count));
+  statusLine.textContent = `${r.routine}: ${(r.count / kRate).toFixed(2)} s`;
+});
+downloadButton.addEventListener('click', () => {
+  const r = render();
+  if (!r) return;
+  const at = catalogue._vornaby_rendered_wav();
+  const bytes = catalogue.HEAPU8.slice(at, at + catalogue._vornaby_rendered_wav_size());
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' }));
+  link.download = `${r.routine}.wav`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+});
+itemSelect.disabled = false;
+updateButtons();
+probe.ready = performance.now();
