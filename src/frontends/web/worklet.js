@@ -72,6 +72,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     // What the page's tests and measurements read.
     this.received = 0;
     this.receivedNonZero = 0;
+    this.receivedAudible = 0; // not zero once written as 16-bit samples
     this.markPending = false;
     this.reported = 0;
     this.port.onmessage = (e) => this.receive(e.data);
@@ -81,7 +82,11 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     if (m.type === 'stream') {
       this.stream.push(m.samples);
       this.received += m.samples.length;
-      for (let i = 0; i < m.samples.length; i++) if (m.samples[i] !== 0) this.receivedNonZero++;
+      for (let i = 0; i < m.samples.length; i++) {
+        const s = Math.abs(m.samples[i]);
+        if (s !== 0) this.receivedNonZero++;
+        if (s * 32767 >= 0.5) this.receivedAudible++;
+      }
     } else if (m.type === 'clip') {
       this.clip.clear();
       this.clip.push(m.samples);
@@ -94,7 +99,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     } else if (m.type === 'stats') {
       this.port.postMessage({
         type: 'stats', id: m.id, received: this.received, receivedNonZero: this.receivedNonZero,
-        played: this.stream.taken, sampleRate,
+        receivedAudible: this.receivedAudible, played: this.stream.taken, sampleRate,
       });
     }
   }

@@ -1,0 +1,238 @@
+// The web edition in Debian's chromium, headless. Needs VORNABY_SITE (the URL build-web/site
+// is served at) and VORNABY_BUILD (the native build folder, for vornaby and web_frame_dump);
+// scripts/test-web sets both.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const site = process.env.VORNABY_SITE;
+const build = process.env.VORNABY_BUILD;
+assert.ok(site && build, 'VORNABY_SITE and VORNABY_BUILD must be set (scripts/test-web sets them)');
+const kWidth = 720;
+const kHeight = 400;
+
+function onPath(name) {
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    try {
+      accessSync(join(dir, name), constants.X_OK);
+      return join(dir, name);
+    } catch {}
+  }
+  throw new Error(`${name} is not on PATH`);
+}
+
+let browser;
+let work;
+before(async () => {
+  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--no-first-run'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: onPath('chromium'), headless: true, args });
+  work = mkdtempSync(join(tmpdir(), 'vornaby-web-'));
+});
+after(async () => {
+  await browser?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+// A fresh page at `fragment`, with every console error and uncaught exception collected.
+async function openPage(fragment = '') {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${site}/${fragment}`);
+  await page.waitForFunction(() => window.vornabyProbe?.ready);
+  return { page, errors, close: () => context.close() };
+}
+
+async function start(page) {
+  const runs = await page.evaluate(() => vornabyProbe.runs);
+  await page.click('#overlay');
+  await page.waitForFunction((n) => vornabyProbe.runs > n && vornabyProbe.firstFrameMs !== null, runs);
+}
+
+function nativeFrame(keys) {
+  const file = join(work, `frame-${keys.replace(/\W/g, '_')}.rgb`);
+  execFileSync(join(build, 'web_frame_dump'), [keys, file]);
+  return readFileSync(file);
+}
+
+async function canvasRgb(page) {
+  const rgba = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  });
+  const rgb = Buffer.alloc(kWidth * kHeight * 3);
+  for (let s = 0, d = 0; s < rgba.length; s += 4, d += 3) {
+    rgb[d] = rgba[s];
+    rgb[d + 1] = rgba[s + 1];
+    rgb[d + 2] = rgba[s + 2];
+  }
+  return rgb;
+}
+
+function differingPixels(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+  return n;
+}
+
+// Waits until the canvas equals `expected` (the screen may still be painting); fails with the
+// number of pixels that differ.
+async function expectCanvas(page, expected, what) {
+  let differ = -1;
+  for (let tries = 0; tries < 40; tries++) {
+    differ = differingPixels(await canvasRgb(page), expected);
+    if (differ === 0) return;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what}: ${differ} pixels differ from the native frame`);
+}
+
+function dataChunk(wav) {
+  assert.equal(wav.toString('latin1', 0, 4), 'RIFF');
+  assert.equal(wav.toString('latin1', 8, 12), 'WAVE');
+  for (let at = 12; at + 8 <= wav.length;) {
+    const size = wav.readUInt32LE(at + 4);
+    if (wav.toString('latin1', at, at + 4) === 'data') return wav.subarray(at + 8, at + 8 + size);
+    at += 8 + size + (size & 1);
+  }
+  throw new Error('no data chunk');
+}
+
+function fmtChunk(wav) {
+  return { channels: wav.readUInt16LE(22), rate: wav.readUInt32LE(24), bits: wav.readUInt16LE(34) };
+}
+
+test('the page loads without console errors and lists the 77 items', async () => {
+  const { page, errors, close } = await openPage();
+  assert.equal(await page.evaluate(() => vornabyProbe.catalogueItems), 77);
+  assert.equal(await page.locator('#item option').count(), 77);
+  assert.equal(await page.isVisible('#overlay'), true);
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test('after the start gesture the canvas shows the native frame, also with the third pull-down open', async () => {
+  const { page, errors, close } = await openPage();
+  await start(page);
+  await expectCanvas(page, nativeFrame(''), 'main screen');
+  await page.keyboard.press('Alt+S');
+  await expectCanvas(page, nativeFrame('Alt-S'), 'third pull-down');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Enter');
+  await expectCanvas(page, nativeFrame('Alt-S Esc Right Enter'), 'cursor keys and Enter');
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test('Alt-X ends the run through the farewell screen and the page offers to start again', async () => {
+  const { page, errors, close } = await openPage();
+  await start(page);
+  await expectCanvas(page, nativeFrame(''), 'main screen');
+  await page.keyboard.press('Alt+X');
+  await page.waitForFunction(() => vornabyProbe.lastStatus !== null, null, { timeout: 10000 });
+  assert.equal(await page.evaluate(() => vornabyProbe.lastStatus), 0);
+  assert.match(await page.textContent('#overlay'), /start again/);
+  await expectCanvas(page, nativeFrame('Alt-X'), 'farewell screen');
+  await start(page);
+  await expectCanvas(page, nativeFrame(''), 'main screen of the second run');
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+for (const [routine, cpu] of [['fx_swanson', ''], ['fx_arcade1', '486dx2-66'], ['fx_ringing', '386sx-16']]) {
+  test(`the WAV of ${routine}${cpu ? ` on ${cpu}` : ''} equals the native render`, async () => {
+    const { page, errors, close } = await openPage(cpu ? `#cpu=${cpu}` : '');
+    const value = await page.evaluate((r) => [...document.querySelectorAll('#item option')]
+      .find((o) => o.dataset.routine === r).value, routine);
+    await page.selectOption('#item', value);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    assert.equal(download.suggestedFilename(), `${routine}.wav`);
+    const web = join(work, `web-${routine}.wav`);
+    await download.saveAs(web);
+    const native = join(work, `native-${routine}.wav`);
+    execFileSync(join(build, 'vornaby'), ['render', routine, '-o', native, ...(cpu ? ['--cpu', cpu] : [])]);
+    const w = readFileSync(web);
+    const n = readFileSync(native);
+    assert.deepEqual(fmtChunk(w), { channels: 1, rate: 48000, bits: 16 });
+    const wd = dataChunk(w);
+    const nd = dataChunk(n);
+    assert.ok(nd.length > 48000, 'the native render has sound');
+    assert.equal(wd.length, nd.length, 'sample count');
+    assert.ok(wd.equals(nd), 'samples differ');
+    assert.deepEqual(errors, []);
+    await close();
+  });
+}
+
+// The worklet's counts of the demo's stream.
+const stats = (page) => page.evaluate(() => vornabyProbe.stats());
+
+test('the worklet receives the effect after Enter on an item, and nothing after the gate closes', async () => {
+  const { page, errors, close } = await openPage();
+  await start(page);
+  await expectCanvas(page, nativeFrame(''), 'main screen');
+  await page.waitForTimeout(300);
+  const idle = await stats(page);
+  assert.ok(idle.received > 0, 'the silent demo streams too');
+  assert.equal(idle.receivedNonZero, 0, 'no sound before a key');
+  const first = await page.evaluate(() => document.querySelector('#item option').dataset.routine);
+  assert.equal(first, 'fx_swanson', 'the first item of the first pull-down');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter'); // SwansoN, 960 ms
+  await page.waitForFunction(async () => (await vornabyProbe.stats()).receivedNonZero > 0, null, { timeout: 3000, polling: 50 });
+  await page.waitForTimeout(2000);
+  const played = await stats(page);
+  await page.waitForTimeout(1000);
+  const later = await stats(page);
+  // The same keys in a native headless run, held long enough for the high-pass's tail to
+  // settle: as many samples of sound, give or take the sub-sample phase at which the key came.
+  const native = join(work, 'native-run.wav');
+  try {
+    execFileSync(join(build, 'vornaby'), ['headless', '--keys', 'Enter Enter @3000 Esc', '--audio', native],
+      { stdio: 'ignore' });
+  } catch {} // the key list runs out while the demo waits: exit status 3
+  const nd = dataChunk(readFileSync(native));
+  let expected = 0;
+  for (let i = 0; i < nd.length; i += 2) if (nd.readInt16LE(i) !== 0) expected++;
+  assert.ok(expected > 48000 * 0.9, 'the native run has the effect');
+  assert.ok(Math.abs(played.receivedAudible - expected) <= 48,
+    `stream ${played.receivedAudible} samples of sound, native run ${expected}`);
+  const nonZero = played.receivedNonZero;
+  assert.equal(later.receivedNonZero, nonZero, 'sound after the gate closed');
+  assert.ok(later.received > played.received, 'the stream goes on, silent');
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test('at an output rate of 44.1 kHz the worklet resamples and the demo stays paced', async () => {
+  const { page, errors, close } = await openPage('#rate=44100');
+  await start(page);
+  const first = await stats(page);
+  await page.waitForTimeout(1000);
+  const second = await stats(page);
+  assert.equal(second.sampleRate, 44100);
+  // About one second of 48 kHz samples taken in one second, and the demo within its lead of it.
+  const taken = second.played - first.played;
+  assert.ok(taken > 40000 && taken < 56000, `${taken} samples taken in a second`);
+  assert.ok(second.received - second.played < 48000 * 0.1, 'the demo runs ahead of what is played');
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test('an unknown CPU preset is named on the page', async () => {
+  const { page, errors, close } = await openPage('#cpu=z80');
+  await page.click('#overlay');
+  await page.waitForFunction(() => vornabyProbe.lastStatus !== null);
+  assert.match(await page.textContent('#overlay'), /No CPU preset is named "z80"/);
+  assert.deepEqual(errors, []);
+  await close();
+});
