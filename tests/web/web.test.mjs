@@ -4,10 +4,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { join } from 'node:path';
+import { launchChromium } from './browser.mjs';
 
 const site = process.env.VORNABY_SITE;
 const build = process.env.VORNABY_BUILD;
@@ -15,23 +15,10 @@ assert.ok(site && build, 'VORNABY_SITE and VORNABY_BUILD must be set (scripts/te
 const kWidth = 720;
 const kHeight = 400;
 
-function onPath(name) {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    try {
-      accessSync(join(dir, name), constants.X_OK);
-      return join(dir, name);
-    } catch {}
-  }
-  throw new Error(`${name} is not on PATH`);
-}
-
 let browser;
 let work;
 before(async () => {
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--no-first-run'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: onPath('chromium'), headless: true, args });
+  browser = await launchChromium();
   work = mkdtempSync(join(tmpdir(), 'vornaby-web-'));
 });
 after(async () => {

@@ -15,9 +15,8 @@
 #include "pc/platform.h"
 
 // The page side, in the JavaScript object the page passes as Module.page.
-EM_JS(void, page_write_samples, (const float* samples, int count), {
-  Module.page.writeSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
-});
+EM_JS(void, page_write_samples, (const float* samples, int count),
+      { Module.page.writeSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
 EM_JS(double, page_samples_played, (), { return Module.page.samplesPlayed(); });
 EM_JS(double, page_now_ms, (), { return performance.now(); });
 

@@ -94,6 +94,9 @@ class Sound {
 }
 const sound = new Sound();
 probe.stats = () => sound.stats();
+probe.outputLatency = () =>
+  `${sound.context?.sampleRate} Hz, base latency ${(sound.context?.baseLatency * 1000).toFixed(1)} ms, ` +
+  `output latency ${(sound.context?.outputLatency * 1000).toFixed(1)} ms`;
 
 // --- the screen ----------------------------------------------------------------------------
 // Shown at 4:3, the height a whole multiple of 400 when that fits.
