@@ -112,10 +112,11 @@ test('after the start gesture the canvas shows the native frame, also with the t
   await expectCanvas(page, nativeFrame(''), 'main screen');
   await page.keyboard.press('Alt+S');
   await expectCanvas(page, nativeFrame('Alt-S'), 'third pull-down');
+  for (const key of ['ArrowRight', 'ArrowDown', 'ArrowDown', 'End', 'ArrowUp', 'F1']) await page.keyboard.press(key);
+  await expectCanvas(page, nativeFrame('Alt-S Right Down Down End Up 0x3B00'), 'cursor and function keys');
   await page.keyboard.press('Escape');
-  await page.keyboard.press('ArrowRight');
-  await page.keyboard.press('Enter');
-  await expectCanvas(page, nativeFrame('Alt-S Esc Right Enter'), 'cursor keys and Enter');
+  await page.keyboard.press('Escape');
+  await expectCanvas(page, nativeFrame('Alt-S Right Down Down End Up 0x3B00 Esc Esc'), 'Esc twice');
   assert.deepEqual(errors, []);
   await close();
 });
