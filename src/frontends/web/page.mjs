@@ -8,8 +8,8 @@ const kHeight = 400;
 const kRate = 48000;
 const kShift = 1, kCtrl = 2, kAlt = 4; // modifier bits of vornaby_key
 
-const options = new URLSearchParams(location.hash.slice(1));
-const cpu = options.get('cpu') ?? '';
+// Read at each use, so that an edited address counts from the next start or render.
+const option = (name, fallback) => new URLSearchParams(location.hash.slice(1)).get(name) ?? fallback;
 const canvas = document.getElementById('screen');
 const overlay = document.getElementById('overlay');
 const overlayText = document.getElementById('overlay-text');
@@ -40,20 +40,31 @@ function instance(page) {
 
 // --- sound ---------------------------------------------------------------------------------
 class Sound {
+  // Opens the audio output; false, with the reason on the page, when the browser has none
+  // (audio worklets need a secure context: https, or http from this machine).
   async open() {
-    const rate = Number(options.get('rate') ?? kRate);
+    if (this.context) return true;
+    let context;
     try {
-      this.context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-    } catch {
-      this.context = new AudioContext({ latencyHint: 'interactive' }); // the worklet resamples
+      try {
+        context = new AudioContext({ sampleRate: Number(option('rate', kRate)), latencyHint: 'interactive' });
+      } catch {
+        context = new AudioContext({ latencyHint: 'interactive' }); // the worklet resamples
+      }
+      await context.audioWorklet.addModule(new URL('worklet.js', import.meta.url));
+      this.node = new AudioWorkletNode(context, 'vornaby-speaker', { outputChannelCount: [2] });
+      this.node.connect(context.destination);
+      this.played = 0;
+      this.waiting = new Map();
+      this.node.port.onmessage = (e) => this.receive(e.data);
+      await context.resume();
+      this.context = context;
+      return true;
+    } catch (error) {
+      context?.close();
+      statusLine.textContent = `No sound (${error.message}); the demo is paced by the clock.`;
+      return false;
     }
-    await this.context.audioWorklet.addModule(new URL('worklet.js', import.meta.url));
-    this.node = new AudioWorkletNode(this.context, 'vornaby-speaker', { outputChannelCount: [2] });
-    this.node.connect(this.context.destination);
-    this.played = 0;
-    this.waiting = new Map();
-    this.node.port.onmessage = (e) => this.receive(e.data);
-    await this.context.resume();
   }
   receive(m) {
     if (m.type === 'played') {
@@ -143,14 +154,8 @@ let demo = null; // the running instance
 
 async function startDemo() {
   overlay.hidden = true;
-  if (!sound.context) {
-    try {
-      await sound.open();
-    } catch (error) {
-      statusLine.textContent = `No sound: ${error.message}; the demo is paced by the clock.`;
-    }
-  }
-  sound.context && sound.reset();
+  const cpu = option('cpu', '');
+  if (await sound.open()) sound.reset();
   const clockStart = performance.now();
   const page = {
     writeSamples: (samples) => sound.context && sound.write(samples),
@@ -222,6 +227,7 @@ function updateButtons() {
 // Renders the chosen item offline; null (with a note on the page) when it cannot be.
 function render() {
   const { pulldown, item, routine } = chosen();
+  const cpu = option('cpu', '');
   const count = catalogue.ccall('vornaby_render', 'number', ['number', 'number', 'string'], [pulldown, item, cpu]);
   if (count < 0) {
     statusLine.textContent = count === -1 ? `No CPU preset is named "${cpu}".` : 'This item plays nothing.';
@@ -233,7 +239,7 @@ itemSelect.addEventListener('change', updateButtons);
 playButton.addEventListener('click', async () => {
   const r = render();
   if (!r) return;
-  if (!sound.context) await sound.open();
+  if (!(await sound.open())) return;
   const at = catalogue._vornaby_rendered_samples() >> 2;
   sound.playClip(catalogue.HEAPF32.subarray(at, at + r.count));
   statusLine.textContent = `${r.routine}: ${(r.count / kRate).toFixed(2)} s`;
