@@ -93,6 +93,9 @@ function dataChunk(wav) {
   throw new Error('no data chunk');
 }
 
+// The worklet's counts of what it was sent and played.
+const stats = (page) => page.evaluate(() => vornabyProbe.stats());
+
 function fmtChunk(wav) {
   return { channels: wav.readUInt16LE(22), rate: wav.readUInt32LE(24), bits: wav.readUInt16LE(34) };
 }
@@ -161,8 +164,30 @@ for (const [routine, cpu] of [['fx_swanson', ''], ['fx_arcade1', '486dx2-66'], [
   });
 }
 
-// The worklet's counts of the demo's stream.
-const stats = (page) => page.evaluate(() => vornabyProbe.stats());
+
+test('Play in the catalogue sends the rendered effect to the worklet', async () => {
+  const { page, errors, close } = await openPage();
+  await page.click('#play'); // the first item, SwansoN
+  await page.waitForFunction(async () => (await vornabyProbe.stats()).clipPlayed >= 46138, null, { polling: 100 });
+  const s = await stats(page);
+  assert.equal(s.clipReceived, 46138, 'the render of fx_swanson is 46138 samples');
+  assert.equal(s.received, 0, 'no demo runs');
+  assert.match(await page.textContent('#status'), /fx_swanson: 0\.96 s/);
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test('without an audio worklet the demo runs silently, paced by the clock', async () => {
+  const { page, errors, close } = await openPage();
+  await page.evaluate(() => Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined }));
+  await start(page);
+  assert.match(await page.textContent('#status'), /No sound/);
+  await expectCanvas(page, nativeFrame(''), 'main screen');
+  await page.keyboard.press('Alt+S');
+  await expectCanvas(page, nativeFrame('Alt-S'), 'third pull-down');
+  assert.deepEqual(errors, []);
+  await close();
+});
 
 test('the worklet receives the effect after Enter on an item, and nothing after the gate closes', async () => {
   const { page, errors, close } = await openPage();

@@ -73,6 +73,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     this.received = 0;
     this.receivedNonZero = 0;
     this.receivedAudible = 0; // not zero once written as 16-bit samples
+    this.clipReceived = 0;
     this.markPending = false;
     this.reported = 0;
     this.port.onmessage = (e) => this.receive(e.data);
@@ -90,6 +91,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     } else if (m.type === 'clip') {
       this.clip.clear();
       this.clip.push(m.samples);
+      this.clipReceived = m.samples.length;
     } else if (m.type === 'reset') {
       this.stream.clear();
       this.stream.taken = 0;
@@ -99,7 +101,8 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     } else if (m.type === 'stats') {
       this.port.postMessage({
         type: 'stats', id: m.id, received: this.received, receivedNonZero: this.receivedNonZero,
-        receivedAudible: this.receivedAudible, played: this.stream.taken, sampleRate,
+        receivedAudible: this.receivedAudible, played: this.stream.taken, clipReceived: this.clipReceived,
+        clipPlayed: this.clip.taken, sampleRate,
       });
     }
   }
