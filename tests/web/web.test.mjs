@@ -133,8 +133,14 @@ test('Alt-X ends the run through the farewell screen and the page offers to star
   assert.equal(await page.evaluate(() => vornabyProbe.lastStatus), 0);
   assert.match(await page.textContent('#overlay'), /start again/);
   await expectCanvas(page, nativeFrame('Alt-X'), 'farewell screen');
+  const before = await stats(page);
   await start(page);
   await expectCanvas(page, nativeFrame(''), 'main screen of the second run');
+  await page.waitForTimeout(1000);
+  // The second run is paced from its own start: what the worklet took of the first counts not.
+  const second = await stats(page);
+  const ahead = second.received - before.received - second.played;
+  assert.ok(ahead >= 0 && ahead < 2400, `the second run is ${ahead} samples ahead of what was played`);
   assert.deepEqual(errors, []);
   await close();
 });

@@ -55,6 +55,7 @@ class Sound {
       this.node = new AudioWorkletNode(context, 'vornaby-speaker', { outputChannelCount: [2] });
       this.node.connect(context.destination);
       this.played = 0;
+      this.run = 0;
       this.waiting = new Map();
       this.node.port.onmessage = (e) => this.receive(e.data);
       await context.resume();
@@ -68,7 +69,8 @@ class Sound {
   }
   receive(m) {
     if (m.type === 'played') {
-      this.played = m.played;
+      // Reports sent before the worklet saw the last reset belong to the run before.
+      if (m.run === this.run) this.played = m.played;
     } else if (m.type === 'sound' && this.markTime !== undefined) {
       probe.keyToSoundMs.push((m.contextTime - this.markTime) * 1000);
       this.markTime = undefined;
@@ -80,7 +82,8 @@ class Sound {
   // A new demo run: its sample 0 is the ring's next.
   reset() {
     this.played = 0;
-    this.node.port.postMessage({ type: 'reset' });
+    this.run += 1;
+    this.node.port.postMessage({ type: 'reset', run: this.run });
   }
   write(samples) {
     const copy = new Float32Array(samples);

@@ -76,6 +76,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     this.clipReceived = 0;
     this.markPending = false;
     this.reported = 0;
+    this.run = 0; // the demo run the stream belongs to
     this.port.onmessage = (e) => this.receive(e.data);
   }
 
@@ -96,6 +97,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
       this.stream.clear();
       this.stream.taken = 0;
       this.reported = 0;
+      this.run = m.run;
     } else if (m.type === 'mark') {
       this.markPending = true; // report the next non-zero sample sent out
     } else if (m.type === 'stats') {
@@ -121,7 +123,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     for (let c = 1; c < outputs[0].length; c++) outputs[0][c].set(out);
     if (this.stream.taken !== this.reported) {
       this.reported = this.stream.taken;
-      this.port.postMessage({ type: 'played', played: this.reported });
+      this.port.postMessage({ type: 'played', played: this.reported, run: this.run });
     }
     return true;
   }
