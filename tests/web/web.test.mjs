@@ -174,7 +174,7 @@ for (const [routine, cpu] of [['fx_swanson', ''], ['fx_arcade1', '486dx2-66'], [
 test('Play in the catalogue sends the rendered effect to the worklet', async () => {
   const { page, errors, close } = await openPage();
   await page.click('#play'); // the first item, SwansoN
-  await page.waitForFunction(async () => (await vornabyProbe.stats()).clipPlayed >= 46138, null, { polling: 100 });
+  await page.waitForFunction(async () => (await vornabyProbe.stats())?.clipPlayed >= 46138, null, { polling: 100 });
   const s = await stats(page);
   assert.equal(s.clipReceived, 46138, 'the render of fx_swanson is 46138 samples');
   assert.equal(s.received, 0, 'no demo runs');
@@ -207,7 +207,7 @@ test('the worklet receives the effect after Enter on an item, and nothing after 
   assert.equal(first, 'fx_swanson', 'the first item of the first pull-down');
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter'); // SwansoN, 960 ms
-  await page.waitForFunction(async () => (await vornabyProbe.stats()).receivedNonZero > 0, null, { timeout: 3000, polling: 50 });
+  await page.waitForFunction(async () => (await vornabyProbe.stats())?.receivedNonZero > 0, null, { timeout: 3000, polling: 50 });
   await page.waitForTimeout(2000);
   const played = await stats(page);
   await page.waitForTimeout(1000);

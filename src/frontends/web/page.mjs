@@ -40,6 +40,9 @@ function instance(page) {
 
 // --- sound ---------------------------------------------------------------------------------
 class Sound {
+  constructor() {
+    this.waiting = new Map(); // stats requests by id
+  }
   // Opens the audio output; false, with the reason on the page, when the browser has none
   // (audio worklets need a secure context: https, or http from this machine).
   async open() {
@@ -56,7 +59,6 @@ class Sound {
       this.node.connect(context.destination);
       this.played = 0;
       this.run = 0;
-      this.waiting = new Map();
       this.node.port.onmessage = (e) => this.receive(e.data);
       await context.resume();
       this.context = context;
@@ -98,7 +100,9 @@ class Sound {
     this.markTime = this.context.currentTime;
     this.node.port.postMessage({ type: 'mark' });
   }
+  // The worklet's counts; null before the output is open.
   stats() {
+    if (!this.context) return Promise.resolve(null);
     const id = Math.random();
     return new Promise((resolve) => {
       this.waiting.set(id, resolve);
