@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pc/text_screen.h"
-#include "term/presenter.h"
+#include "frontends/terminal/presenter.h"
 
 namespace {
 

@@ -14,16 +14,17 @@
 #include <string>
 #include <utility>
 
-#include "app/demo.h"
+#include "program/shell/program.h"
+#include "session/session.h"
 #include "pc/bios_keys.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
-#include "shell/shell.h"
-#include "term/bios_keys.h"
-#include "term/headless_host.h"
-#include "textwin/heap.h"
-#include "textwin/menu_tree.h"
-#include "textwin/window.h"
+#include "program/shell/shell.h"
+#include "pc/bios_keys.h"
+#include "session/scripted_host.h"
+#include "program/textwin/heap.h"
+#include "program/textwin/menu_tree.h"
+#include "program/textwin/window.h"
 
 namespace testing_support {
 
@@ -92,7 +93,7 @@ class ShellWatch {
 
   // The key handed over at the wait just checked.
   Expectation key(std::uint16_t code) {
-    last_key_ = term::keys::key_name(code) + " on " + describe(state_);
+    last_key_ = pc::keys::key_name(code) + " on " + describe(state_);
     expected_ = predict(code);
     return *expected_;
   }
@@ -142,17 +143,15 @@ class ShellWatch {
       };
       References r;
       for (bool escape : {false, true}) {
-        pc::Machine machine;
-        pc::Bind bind(machine);
+        session::Session session;
         Host host;
         host.escape = escape;
-        machine.set_host(&host);
+        session.attach(host);
         try {
-          app::run_demo(machine);
+          session.run(shell::demo);
         } catch (const First&) {
         }
-        machine.set_host(nullptr);
-        (escape ? r.farewell : r.main) = escape ? machine.screen() : host.first;
+        (escape ? r.farewell : r.main) = escape ? session.machine().screen() : host.first;
       }
       textwin::video_init();
       return r;
@@ -458,7 +457,7 @@ class WatchedHost final : public pc::Host {
     watch_.waiting(m);
     const MenuState at = watch_.state();
     const auto code = next_(at);
-    if (!code) throw term::KeysExhausted{};
+    if (!code) throw session::KeysExhausted{};
     const Expectation e = watch_.key(*code);
     if (on_key_) on_key_(*code, at, e);
     m.press_key(*code);
@@ -476,18 +475,16 @@ inline WatchedRun run_watched(ShellWatch& watch, WatchedHost& host,
   WatchedRun run;
   watch.begin();
   {
-    pc::Machine machine(cpu);
-    pc::Bind bind(machine);
-    machine.set_host(&host);
+    session::Session session(cpu);
+    pc::Machine& machine = session.machine();
+    session.attach(host);
     try {
-      run.status = app::run_demo(machine);
-    } catch (const term::KeysExhausted&) {
+      run.status = session.run(shell::demo);
+    } catch (const session::KeysExhausted&) {
     } catch (...) {
-      machine.set_host(nullptr);
       textwin::video_init();
       throw;
     }
-    machine.set_host(nullptr);
     if (run.status) watch.exited(*run.status, machine);
     run.end = machine.now();
   }
@@ -507,8 +504,8 @@ inline std::uint16_t random_key(std::mt19937& rng) {
     const auto i = rng() % 40;
     return i < 38 ? kNamed[i % 7] : kNamed[7 + i % 2];
   }
-  if (kind < 90) return term::keys::ascii_key(static_cast<std::uint8_t>(0x20 + rng() % 0x5F));
-  if (kind < 96) return term::keys::alt_key(static_cast<std::uint8_t>('a' + rng() % 26));
+  if (kind < 90) return pc::keys::ascii_key(static_cast<std::uint8_t>(0x20 + rng() % 0x5F));
+  if (kind < 96) return pc::keys::alt_key(static_cast<std::uint8_t>('a' + rng() % 26));
   return static_cast<std::uint16_t>(rng());
 }
 
