@@ -5,17 +5,11 @@
 
 #include "cli/commands.h"
 #include "program/effects/catalogue.h"
+#include "program/effects/names.h"
 
 namespace cli {
 
 namespace {
-
-std::string trimmed(const char* label) {
-  std::string s = label;
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
 
 int list() {
   std::printf("%-10s %3s  %-10s %-16s %-15s %s\n", "pull-down", "row", "label", "routine", "kind", "length");
@@ -26,7 +20,7 @@ int list() {
                          : item.timing == effects::Timing::tone ? "tone-timed"
                                                                 : "processor-timed";
       const std::string length = item.nominal_ms ? std::to_string(item.nominal_ms) + " ms" : "-";
-      std::printf("%-10s %3d  %-10s %-16s %-15s %s\n", p.title, item.row, trimmed(item.label).c_str(),
+      std::printf("%-10s %3d  %-10s %-16s %-15s %s\n", p.title, item.row, effects::label_text(item).c_str(),
                   routine, kind, length.c_str());
     }
     // The Voodoo pull-down ends with the shell's own item.

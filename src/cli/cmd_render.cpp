@@ -14,7 +14,7 @@
 #include "cli/commands.h"
 #include "cli/cpu_option.h"
 #include "cli/effect_list.h"
-#include "cli/effect_names.h"
+#include "program/effects/names.h"
 #include "cli/progress.h"
 #include "session/render.h"
 #include "cli/stop_signals.h"
@@ -61,7 +61,7 @@ int render(const RenderOptions& o) {
       if (ec) throw std::runtime_error("cannot make the folder " + o.output + ": " + ec.message());
       Progress progress(STDERR_FILENO, items.size());
       for (std::size_t i = 0; i < items.size(); ++i) {
-        progress.start(effect_name(*items[i]), i);
+        progress.start(effects::effect_name(*items[i]), i);
         render_to(*items[i],
                   (fs::path(o.output) / (std::string(items[i]->routine_name) + "." + o.format)).string(),
                   cpu_named(o.cpu));

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "cli/effect_names.h"
+#include "program/effects/names.h"
 
 namespace cli {
 
 bool resolve_playable(const std::vector<std::string>& names, std::vector<const effects::Item*>& items) {
   for (const std::string& name : names) {
     std::string error;
-    const effects::Item* item = resolve_effect(name, error);
+    const effects::Item* item = effects::resolve_effect(name, error);
     if (!item) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return false;

@@ -7,6 +7,7 @@
 
 #include "session/traced.h"
 #include "program/effects/catalogue.h"
+#include "program/effects/names.h"
 #include "pc/platform.h"
 #include "support/signal.h"
 

@@ -5,6 +5,7 @@
 
 #include "session/traced.h"
 #include "program/effects/catalogue.h"
+#include "program/effects/names.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
 

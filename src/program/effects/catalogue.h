@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 namespace effects {
 
@@ -33,9 +32,5 @@ struct Pulldown {
 // The seven pull-downs in bar order, each with its items in menu order. The Voodoo
 // pull-down's "QUIT!" item belongs to the shell and is not among them.
 std::span<const Pulldown> catalogue();
-
-// The item whose routine is named `name` ("swanson", "fx_swanson") or whose label is `name`
-// ("SwansoN"), case and surrounding blanks ignored; nullptr if none.
-const Item* find_item(std::string_view name);
 
 }  // namespace effects

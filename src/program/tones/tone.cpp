@@ -1,17 +1,12 @@
 #include "program/tones/tone.h"
 
 #include "pc/platform.h"
+#include "program/tones/ports.h"
 
 namespace tones {
 
 namespace {
 
-constexpr std::uint16_t kCounter0 = 0x40;
-constexpr std::uint16_t kCounter2 = 0x42;
-constexpr std::uint16_t kControl = 0x43;
-constexpr std::uint16_t kSystemPort = 0x61;
-constexpr std::uint8_t kSquareWaveCounter2 = 0xB6;
-constexpr std::uint8_t kLatchCounter0 = 0x00;
 constexpr std::uint32_t kTimerHz = 1193181;  // 0x1234DD
 constexpr std::uint32_t kCountsByTwo = 2386;
 constexpr std::uint32_t kCountsByOne = 1193;
@@ -37,30 +32,30 @@ void tone_on(std::uint16_t freq) {
   if (freq < 19) return;
   pc::execute(pc::Work::long_divide);
   const auto divisor = static_cast<std::uint16_t>(kTimerHz / freq);
-  const std::uint8_t port = pc::in(kSystemPort);
-  if ((port & 0x03) == 0) {
-    pc::out(kSystemPort, static_cast<std::uint8_t>(port | 0x03));
-    pc::out(kControl, kSquareWaveCounter2);
+  const std::uint8_t value = pc::in(port::system);
+  if ((value & port::speaker_bits) == 0) {
+    pc::out(port::system, static_cast<std::uint8_t>(value | port::speaker_bits));
+    pc::out(port::control, port::square_wave_counter2);
   }
-  pc::out(kCounter2, static_cast<std::uint8_t>(divisor & 0xFF));
-  pc::out(kCounter2, static_cast<std::uint8_t>(divisor >> 8));
+  pc::out(port::counter2, static_cast<std::uint8_t>(divisor & 0xFF));
+  pc::out(port::counter2, static_cast<std::uint8_t>(divisor >> 8));
 }
 
 void tone_off() {
   pc::execute(pc::Work::call);
-  const std::uint8_t port = pc::in(kSystemPort);
-  pc::out(kSystemPort, static_cast<std::uint8_t>(port & 0xFC));
+  const std::uint8_t value = pc::in(port::system);
+  pc::out(port::system, static_cast<std::uint8_t>(value & ~port::speaker_bits));
 }
 
 std::uint16_t read_timer0() {
   pc::execute(pc::Work::call);
   pc::execute(pc::Work::flags_guard);
   const bool enabled = pc::save_and_disable_interrupts();
-  pc::out(kControl, kLatchCounter0);
+  pc::out(port::control, port::latch_counter0);
   pause();
-  const std::uint8_t low = pc::in(kCounter0);
+  const std::uint8_t low = pc::in(port::counter0);
   pause();
-  const std::uint8_t high = pc::in(kCounter0);
+  const std::uint8_t high = pc::in(port::counter0);
   pc::restore_interrupts(enabled);
   return static_cast<std::uint16_t>(~(low | (high << 8)));
 }

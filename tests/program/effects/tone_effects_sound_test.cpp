@@ -9,6 +9,7 @@
 
 #include "session/render.h"
 #include "program/effects/catalogue.h"
+#include "program/effects/names.h"
 #include "support/sample_hash.h"
 #include "support/signal.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "program/effects/catalogue.h"
+#include "program/effects/names.h"
 #include "support/played_effect.h"
 
 namespace {

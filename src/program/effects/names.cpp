@@ -1,17 +1,23 @@
-#include "cli/effect_names.h"
+#include "program/effects/names.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-namespace cli {
+namespace effects {
 
 namespace {
 
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Lower case, without the blanks around it: what a name is compared by.
 std::string folded(std::string_view text) {
   std::string out;
-  for (char c : text)
-    if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : trimmed(text)) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -32,7 +38,23 @@ std::size_t edit_distance(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string effect_name(const effects::Item& item) {
+const Item* find_item(std::string_view name) {
+  const std::string wanted = folded(name);
+  if (wanted.empty()) return nullptr;
+  for (const Pulldown& p : catalogue()) {
+    for (const Item& item : p.items) {
+      if (folded(item.label) == wanted) return &item;
+      if (!item.routine_name) continue;
+      const std::string routine = folded(item.routine_name);
+      if (routine == wanted || routine == "fx_" + wanted) return &item;
+    }
+  }
+  return nullptr;
+}
+
+std::string label_text(const Item& item) { return std::string(trimmed(item.label)); }
+
+std::string effect_name(const Item& item) {
   if (item.routine_name) {
     std::string_view r = item.routine_name;
     if (r.starts_with("fx_")) r.remove_prefix(3);
@@ -41,8 +63,8 @@ std::string effect_name(const effects::Item& item) {
   return folded(item.label);
 }
 
-const effects::Item* resolve_effect(std::string_view name, std::string& error) {
-  if (const effects::Item* item = effects::find_item(name)) return item;
+const Item* resolve_effect(std::string_view name, std::string& error) {
+  if (const Item* item = find_item(name)) return item;
   std::string wanted = folded(name);
   if (wanted.starts_with("fx_")) wanted.erase(0, 3);
   struct Match {
@@ -50,8 +72,8 @@ const effects::Item* resolve_effect(std::string_view name, std::string& error) {
     std::string name;
   };
   std::vector<Match> matches;
-  for (const effects::Pulldown& p : effects::catalogue()) {
-    for (const effects::Item& item : p.items) {
+  for (const Pulldown& p : catalogue()) {
+    for (const Item& item : p.items) {
       const std::string shown = effect_name(item);
       const std::size_t d = std::min(edit_distance(wanted, shown), edit_distance(wanted, folded(item.label)));
       const bool prefix = !wanted.empty() && shown.starts_with(wanted);
@@ -71,4 +93,4 @@ const effects::Item* resolve_effect(std::string_view name, std::string& error) {
   return nullptr;
 }
 
-}  // namespace cli
+}  // namespace effects
