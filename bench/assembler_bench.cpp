@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "session/render.h"
 #include "program/effects/assembler.h"
+#include "session/render.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "program/shell/program.h"
-#include "session/session.h"
+#include "frontends/terminal/presenter.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "program/shell/program.h"
+#include "session/session.h"
 #include "support/pty_run.h"
-#include "frontends/terminal/presenter.h"
 
 namespace {
 

@@ -19,9 +19,8 @@
 #include "pc/bios_keys.h"
 #include "pc/cpu_preset.h"
 #include "pc/platform.h"
-#include "support/shell_watch.h"
-#include "pc/bios_keys.h"
 #include "program/textwin/menu_tree.h"
+#include "support/shell_watch.h"
 
 namespace {
 

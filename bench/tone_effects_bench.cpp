@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "session/render.h"
 #include "program/effects/catalogue.h"
+#include "session/render.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_keys.h"
 #include "frontends/terminal/key_decoder.h"
+#include "pc/bios_keys.h"
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include <cstdlib>
 
 #include "pc/bios_keys.h"
-#include "support/shell_watch.h"
-#include "pc/bios_keys.h"
 #include "program/textwin/menu_tree.h"
+#include "support/shell_watch.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "session/render.h"
 #include "pc/trace.h"
 #include "pc/trace_reader.h"
 #include "pc/vtime.h"
+#include "session/render.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "cli/commands.h"
 #include "cli/cpu_option.h"
 #include "desktop/live_audio.h"
+#include "frontends/terminal/live_run.h"
 #include "program/shell/program.h"
 #include "session/session.h"
-#include "frontends/terminal/live_run.h"
 
 namespace cli {
 

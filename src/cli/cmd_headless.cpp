@@ -8,15 +8,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "session/session.h"
 #include "cli/commands.h"
 #include "cli/cpu_option.h"
-#include "program/shell/program.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "pc/platform.h"
-#include "session/scripted_host.h"
+#include "program/shell/program.h"
 #include "session/key_script.h"
+#include "session/scripted_host.h"
+#include "session/session.h"
 #include "vga/screen_dump.h"
 
 namespace cli {

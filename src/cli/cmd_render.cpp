@@ -14,12 +14,12 @@
 #include "cli/commands.h"
 #include "cli/cpu_option.h"
 #include "cli/effect_list.h"
-#include "program/effects/names.h"
 #include "cli/progress.h"
-#include "session/render.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "desktop/signals.h"
+#include "program/effects/names.h"
+#include "session/render.h"
 
 namespace cli {
 

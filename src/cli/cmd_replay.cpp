@@ -6,10 +6,10 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "session/render.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "pc/trace_reader.h"
+#include "session/render.h"
 
 namespace cli {
 

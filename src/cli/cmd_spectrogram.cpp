@@ -10,10 +10,10 @@
 #include "cli/commands.h"
 #include "cli/cpu_option.h"
 #include "cli/effect_list.h"
-#include "session/render.h"
 #include "dsp/format.h"
 #include "picture/png_file.h"
 #include "picture/spectrogram_chart.h"
+#include "session/render.h"
 
 namespace cli {
 

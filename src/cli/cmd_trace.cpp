@@ -9,10 +9,10 @@
 #include "cli/commands.h"
 #include "cli/cpu_option.h"
 #include "cli/effect_list.h"
-#include "session/traced.h"
+#include "pc/trace.h"
 #include "program/shell/program.h"
 #include "session/session.h"
-#include "pc/trace.h"
+#include "session/traced.h"
 
 namespace cli {
 

@@ -2,8 +2,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "dsp/format.h"
 #include "desktop/sample_ring.h"
+#include "dsp/format.h"
 #include "dsp/sample_sink.h"
 
 namespace desktop {

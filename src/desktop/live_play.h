@@ -3,9 +3,9 @@
 #include <span>
 #include <string>
 
-#include "program/effects/catalogue.h"
 #include "pc/cpu_preset.h"
 #include "pc/vtime.h"
+#include "program/effects/catalogue.h"
 
 namespace desktop {
 

@@ -14,7 +14,9 @@ class SampleSink {
 // Keeps every sample in memory.
 class MemorySink final : public SampleSink {
  public:
-  void write(std::span<const float> samples) override { samples_.insert(samples_.end(), samples.begin(), samples.end()); }
+  void write(std::span<const float> samples) override {
+    samples_.insert(samples_.end(), samples.begin(), samples.end());
+  }
   const std::vector<float>& samples() const { return samples_; }
   std::vector<float> take() { return std::move(samples_); }
 

@@ -7,10 +7,7 @@ namespace session {
 static_assert(dsp::kUnitsPerSample == pc::kUnitsPerSample48k, "audio and machine share one time unit");
 
 AudioPipe::AudioPipe(pc::Machine& machine, dsp::SampleSink& sink)
-    : machine_(machine),
-      sink_(sink),
-      origin_(machine.now()),
-      synth_(origin_, machine.speaker_level()) {
+    : machine_(machine), sink_(sink), origin_(machine.now()), synth_(origin_, machine.speaker_level()) {
   machine_.clear_edges();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
+#include "pc/machine.h"
 #include "pc/trace.h"
 #include "program/effects/catalogue.h"
-#include "pc/machine.h"
 
 namespace session {
 

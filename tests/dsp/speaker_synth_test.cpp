@@ -23,8 +23,7 @@ using testing_support::spectrum;
 using testing_support::tone_amplitude;
 using testing_support::zero_crossing_frequency;
 
-static_assert(dsp::kUnitsPerSecond == pc::kUnitsPerSecond &&
-              dsp::kUnitsPerSample == pc::kUnitsPerSample48k);
+static_assert(dsp::kUnitsPerSecond == pc::kUnitsPerSecond && dsp::kUnitsPerSample == pc::kUnitsPerSample48k);
 
 constexpr double kRate = dsp::kSampleRate;
 constexpr std::uint64_t kClock = pc::kUnitsPerPitClock;
@@ -227,8 +226,7 @@ TEST(BlepTable, NeighbouringPhasesMeetAndNoInputCanClip) {
   EXPECT_EQ(t.base[0][dsp::blep::kTaps - 1], dsp::blep::kScale);
   // The output swings at most by the step's total variation times the gain.
   for (int p = 0; p < dsp::blep::kPhases; ++p) {
-    double variation =
-        std::abs(dsp::blep::kScale - t.base[p][dsp::blep::kTaps - 1]) + std::abs(t.base[p][0]);
+    double variation = std::abs(dsp::blep::kScale - t.base[p][dsp::blep::kTaps - 1]) + std::abs(t.base[p][0]);
     for (int i = 1; i < dsp::blep::kTaps; ++i) variation += std::abs(t.base[p][i] - t.base[p][i - 1]);
     EXPECT_LT(variation / dsp::blep::kScale * dsp::SpeakerSynth::kGain, 0.82) << "phase " << p;
   }

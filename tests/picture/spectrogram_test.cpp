@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "session/render.h"
 #include "pc/trace_reader.h"
+#include "session/render.h"
 #include "support/signal.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "program/shell/program.h"
 #include "session/render.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "session/traced.h"
+#include "pc/platform.h"
 #include "program/effects/catalogue.h"
 #include "program/effects/names.h"
-#include "pc/platform.h"
+#include "program/shell/program.h"
+#include "session/traced.h"
 #include "support/signal.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "pc/machine.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/terminal.h"
+#include "pc/machine.h"
 
 namespace term {
 

@@ -6,13 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "pc/console.h"
 #include "desktop/signals.h"
 #include "frontends/terminal/terminal.h"
+#include "pc/console.h"
 
 namespace term {
 
-int run_in_terminal(session::Session& session, const std::function<void()>& program, LiveHost::SyncHook hook) {
+int run_in_terminal(session::Session& session, const std::function<void()>& program,
+                    LiveHost::SyncHook hook) {
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>();

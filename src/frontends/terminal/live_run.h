@@ -12,6 +12,7 @@ namespace term {
 // Returns the exit status: the program's (0 when it returns), 128 + the signal that stopped
 // it, or 1 after one line on stderr when there is no terminal or standard output could not
 // be written.
-int run_in_terminal(session::Session& session, const std::function<void()>& program, LiveHost::SyncHook hook = {});
+int run_in_terminal(session::Session& session, const std::function<void()>& program,
+                    LiveHost::SyncHook hook = {});
 
 }  // namespace term

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/text_screen.h"
 #include "frontends/terminal/colors.h"
+#include "pc/text_screen.h"
 
 namespace term {
 

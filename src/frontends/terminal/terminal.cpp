@@ -79,7 +79,8 @@ Terminal::Terminal() {
   presenter_ = std::make_unique<Presenter>(color_mode_, utf8_);
   enter_ = capability("smcup", "");
   leave_ = "\x1b[0m" + capability("cnorm", "\x1b[?25h") + capability("rmcup", "");
-  desktop::install_signal_handlers(desktop::TerminalModes{fd_, &shell_modes_, &program_modes_, leave_, enter_});
+  desktop::install_signal_handlers(
+      desktop::TerminalModes{fd_, &shell_modes_, &program_modes_, leave_, enter_});
   open_ = true;
 }
 

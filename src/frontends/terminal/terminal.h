@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "pc/text_screen.h"
 #include "frontends/terminal/colors.h"
 #include "frontends/terminal/presenter.h"
+#include "pc/text_screen.h"
 
 struct screen;
 

@@ -1,5 +1,5 @@
-#include "program/effects/assembler.h"
 #include "pc/platform.h"
+#include "program/effects/assembler.h"
 #include "program/tones/passes.h"
 #include "program/tones/tone.h"
 

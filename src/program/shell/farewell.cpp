@@ -2,9 +2,9 @@
 
 #include "pc/platform.h"
 #include "program/shell/shell.h"
-#include "program/tones/tone.h"
 #include "program/textwin/screen.h"
 #include "program/textwin/window.h"
+#include "program/tones/tone.h"
 
 namespace shell {
 

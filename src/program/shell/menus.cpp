@@ -1,8 +1,8 @@
 #include <array>
 #include <cstdint>
 
-#include "program/effects/catalogue.h"
 #include "pc/bios_keys.h"
+#include "program/effects/catalogue.h"
 #include "program/shell/shell.h"
 #include "program/textwin/menu.h"
 #include "program/textwin/window.h"

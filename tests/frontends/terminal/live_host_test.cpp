@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "pc/machine.h"
 #include "frontends/terminal/terminal.h"
+#include "pc/machine.h"
 
 namespace {
 

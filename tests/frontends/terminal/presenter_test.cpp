@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "vga/cp437.h"
 #include "frontends/terminal/colors.h"
+#include "vga/cp437.h"
 #include "vt_grid.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "session/render.h"
 #include "program/effects/assembler.h"
+#include "session/render.h"
 #include "support/sample_hash.h"
 
 namespace {

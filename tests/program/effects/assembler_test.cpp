@@ -1,4 +1,3 @@
-#include "program/shell/program.h"
 #include "program/effects/assembler.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "session/traced.h"
 #include "pc/console.h"
 #include "pc/platform.h"
+#include "program/shell/program.h"
+#include "session/traced.h"
 #include "support/speaker_steps.h"
 
 namespace {

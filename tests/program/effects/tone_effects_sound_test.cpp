@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "session/render.h"
 #include "program/effects/catalogue.h"
 #include "program/effects/names.h"
+#include "session/render.h"
 #include "support/sample_hash.h"
 #include "support/signal.h"
 

@@ -10,11 +10,11 @@
 #include "pc/bios_keys.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
-#include "support/recording_host.h"
-#include "support/screen_util.h"
-#include "session/scripted_host.h"
 #include "program/textwin/heap.h"
 #include "program/textwin/window.h"
+#include "session/scripted_host.h"
+#include "support/recording_host.h"
+#include "support/screen_util.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "pc/machine.h"
 #include "pc/platform.h"
-#include "support/screen_util.h"
 #include "program/textwin/heap.h"
+#include "support/screen_util.h"
 
 namespace {
 
