@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/commands.h"
+#include "app/screen_test_card.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
 #include "term/bios_keys.h"
@@ -96,9 +97,8 @@ void show_keys(const std::string& history) {
 }
 
 void screen_test() {
-  draw();
+  draw_screen_test_card();
   std::string history;
-  show_keys(history);
   for (;;) {
     const std::uint16_t code = pc::bios_read_key();
     if (code == term::keys::kEsc) return;
@@ -110,6 +110,11 @@ void screen_test() {
 }
 
 }  // namespace
+
+void draw_screen_test_card() {
+  draw();
+  show_keys("");
+}
 
 void add_screen_test(CLI::App& cli, Command& chosen) {
   cli.add_flag_callback(

@@ -1,12 +1,17 @@
 // The demo's own screens as the VGA shows them. The hashes pin every pixel; after a deliberate
-// change of the picture, look at the new frames (bench/vga_pictures writes them as PNG) before
+// change of the picture, look at the new frames (build/vga_pictures FOLDER writes them as PNG) before
 // taking the hashes the failures print.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "app/screen_test_card.h"
+#include "pc/machine.h"
+#include "pc/platform.h"
 #include "support/demo_run.h"
+#include "vga/blink.h"
 #include "vga/rasterizer.h"
 
 namespace {
@@ -45,6 +50,47 @@ TEST(GoldenFrames, MainScreenAndTwoPulldownsAsTheDemoWaitsForAKey) {
     ASSERT_FALSE(run.exit_status.has_value()) << c.name;
     EXPECT_EQ(frame_hash(frame_of(run)), c.hash) << c.name << " at " << pc::to_ms(run.times.back()) << " ms";
   }
+}
+
+pc::TextScreen screen_test_card() {
+  pc::Machine machine;
+  pc::Bind bind(machine);
+  app::draw_screen_test_card();
+  return machine.screen();
+}
+
+// The card holds every character, every attribute (the lower half blinking) and boxes of every
+// line style; blinking text and the cursor (on the key line) are both shown in frame 0 and
+// both hidden in frame 24.
+TEST(GoldenFrames, ScreenTestCardWithBlinkShownAndHidden) {
+  const pc::TextScreen card = screen_test_card();
+  vga::Frame shown, hidden;
+  vga::rasterize(card, 0, shown);
+  vga::rasterize(card, vga::frame_start(24), hidden);
+  EXPECT_EQ(frame_hash(shown), 10821433875545604001u);
+  EXPECT_EQ(frame_hash(hidden), 13040662298905428938u);
+  // Attributes 0x80-0xFF, two cells each from row 10, column 1: hidden, only the background
+  // of bits 4-6 is left; shown, the digits are there unless their colour is that background.
+  const std::array<vga::Rgb, 8> backgrounds = {{{0x00, 0x00, 0x00},
+                                                {0x00, 0x00, 0xAA},
+                                                {0x00, 0xAA, 0x00},
+                                                {0x00, 0xAA, 0xAA},
+                                                {0xAA, 0x00, 0x00},
+                                                {0xAA, 0x00, 0xAA},
+                                                {0xAA, 0x55, 0x00},
+                                                {0xAA, 0xAA, 0xAA}}};
+  for (int bg = 8; bg < 16; ++bg)
+    for (int fg = 0; fg < 16; ++fg) {
+      const vga::Rgb back = backgrounds[static_cast<std::size_t>(bg - 8)];
+      int hidden_dots = 0, shown_dots = 0;
+      for (int y = (2 + bg) * 16; y < (3 + bg) * 16; ++y)
+        for (int x = (1 + 2 * fg) * 9; x < (3 + 2 * fg) * 9; ++x) {
+          hidden_dots += !(hidden.at(x, y) == back);
+          shown_dots += !(shown.at(x, y) == back);
+        }
+      EXPECT_EQ(hidden_dots, 0) << "attribute " << bg * 16 + fg;
+      EXPECT_EQ(shown_dots > 0, fg != bg - 8) << "attribute " << bg * 16 + fg;
+    }
 }
 
 // Independent of the hashes: the light blue on grey desktop shade (0xB2: dots DD, 77 on
