@@ -12,14 +12,15 @@ namespace {
 
 constexpr std::size_t kRowBytes = static_cast<std::size_t>(kFrameWidth) * 3;
 
-// A glyph row as the 9 dots of a cell, bit 8 the leftmost.
+// A glyph row as the 9 dots of a cell, bit 8 the leftmost. The ninth dot repeats the eighth
+// for the line-drawing characters, so their lines run on into the next cell.
 std::uint32_t dots(std::uint8_t ch, int line) {
   const std::uint32_t bits = glyph(ch)[static_cast<std::size_t>(line)];
   const bool line_drawing = ch >= 0xC0 && ch <= 0xDF;
   return bits << 1 | (line_drawing ? bits & 1 : 0);
 }
 
-// The two colours of a cell, packed so one row of 9 dots is written with memcpy of 3 bytes.
+// The two colours of a cell as the bytes each of its dots takes in the frame.
 struct Ink {
   std::array<std::uint8_t, 3> fg, bg;
 };
