@@ -1,0 +1,161 @@
+// What the loudspeaker models cost and how loud they are.
+//
+// Cost: the stage alone on 10 s of steady tones, in ns a sample and ms per second of audio;
+// and rendering all 68 effects (what `render --all` does before writing files) with and
+// without the default model. Levels: under each model, the loudest effect's peak and RMS,
+// the median effect RMS and a steady 1 kHz tone's RMS, in dBFS.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/render.h"
+#include "audio/format.h"
+#include "audio/speaker_synth.h"
+#include "dsp/speaker_model.h"
+#include "effects/catalogue.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double dbfs(double x) { return 20 * std::log10(x); }
+
+// `seconds` of a mode-3 square wave of divisor d from silence.
+std::vector<float> tone(unsigned d, unsigned seconds) {
+  constexpr std::uint64_t kClock = audio::kUnitsPerSecond / 1'193'181;
+  std::vector<std::uint64_t> edges;
+  const std::uint64_t end = std::uint64_t{seconds} * 1'193'181;
+  for (std::uint64_t c = 7; c < end;) {
+    edges.push_back(c * kClock);
+    c += (d + 1) / 2;
+    edges.push_back(c * kClock);
+    c += d / 2;
+  }
+  audio::SpeakerSynth synth;
+  synth.add_edges(edges);
+  std::vector<float> out;
+  synth.finish(std::uint64_t{seconds} * audio::kUnitsPerSecond, out);
+  return out;
+}
+
+std::vector<float> through(dsp::SpeakerModel model, const std::vector<float>& in) {
+  dsp::SpeakerStage stage(model);
+  std::vector<float> out;
+  out.reserve(in.size() + dsp::SpeakerStage::kMaxTail + 16);
+  stage.process(in, out);
+  stage.finish(out);
+  return out;
+}
+
+double peak(const std::vector<float>& s) {
+  double p = 0;
+  for (float v : s) p = std::max(p, double{std::fabs(v)});
+  return p;
+}
+
+double rms(const std::vector<float>& s) {
+  double sum = 0;
+  for (float v : s) sum += double{v} * v;
+  return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(s.size(), 1)));
+}
+
+struct Effect {
+  std::string name;
+  std::vector<float> samples;
+};
+
+void stage_cost() {
+  constexpr unsigned kSeconds = 10;
+  constexpr int kRepeats = 20;
+  for (unsigned d : {1193u, 18u}) {
+    const std::vector<float> in = tone(d, kSeconds);
+    std::vector<float> out;
+    out.reserve(in.size() + 4096);
+    double best = 1e9;
+    for (int r = 0; r < kRepeats; ++r) {
+      out.clear();
+      const auto start = Clock::now();
+      dsp::SpeakerStage stage(dsp::SpeakerModel::cone);
+      stage.process(in, out);
+      stage.finish(out);
+      best = std::min(best, seconds_since(start));
+    }
+    std::printf("cone on 10 s of divisor %u: %.2f ns a sample, %.4f ms per second of audio\n", d,
+                best * 1e9 / static_cast<double>(in.size()), best * 1e3 / kSeconds);
+  }
+}
+
+std::vector<Effect> render_all(double& seconds) {
+  std::vector<Effect> effects;
+  const auto start = Clock::now();
+  for (const effects::Pulldown& pulldown : effects::catalogue())
+    for (const effects::Item& item : pulldown.items)
+      if (item.routine) effects.push_back({item.routine_name, app::render_routine(item.routine)});
+  seconds = seconds_since(start);
+  return effects;
+}
+
+void render_cost(const std::vector<Effect>& effects, double render_s) {
+  std::size_t samples = 0;
+  for (const Effect& e : effects) samples += e.samples.size();
+  double best = 1e9;
+  for (int r = 0; r < 5; ++r) {
+    const auto start = Clock::now();
+    for (const Effect& e : effects) {
+      const std::vector<float> out = through(dsp::SpeakerModel::cone, e.samples);
+      if (out.empty() && !e.samples.empty()) std::printf("?");
+    }
+    best = std::min(best, seconds_since(start));
+  }
+  const double audio_s = static_cast<double>(samples) / audio::kSampleRate;
+  std::printf("all %zu effects: %.1f s of audio rendered in %.3f s (%.3f ms per second of audio)\n",
+              effects.size(), audio_s, render_s, render_s * 1e3 / audio_s);
+  std::printf("cone on them: %.4f s (%.4f ms per second of audio), %.1f %% of the render\n", best,
+              best * 1e3 / audio_s, 100 * best / render_s);
+}
+
+void levels(const std::vector<Effect>& effects) {
+  const std::vector<float> one_khz = tone(1193, 2);
+  for (dsp::SpeakerModel model :
+       {dsp::SpeakerModel::ideal, dsp::SpeakerModel::cone, dsp::SpeakerModel::piezo}) {
+    double loudest = 0, loudest_rms = 0;
+    std::string loudest_name;
+    std::vector<double> rms_all;
+    for (const Effect& e : effects) {
+      const std::vector<float> out = through(model, e.samples);
+      const double p = peak(out);
+      rms_all.push_back(rms(out));
+      if (p > loudest) {
+        loudest = p;
+        loudest_rms = rms_all.back();
+        loudest_name = e.name;
+      }
+    }
+    std::sort(rms_all.begin(), rms_all.end());
+    const std::vector<float> tone_out = through(model, one_khz);
+    const std::vector<float> steady(tone_out.begin() + 24'000, tone_out.begin() + 96'000);
+    std::printf(
+        "%-5s loudest %s: peak %.2f dBFS, RMS %.2f dBFS; median RMS %.2f dBFS; 1 kHz tone RMS %.2f dBFS\n",
+        std::string(dsp::name_of(model)).c_str(), loudest_name.c_str(), dbfs(loudest), dbfs(loudest_rms),
+        dbfs(rms_all[rms_all.size() / 2]), dbfs(rms(steady)));
+  }
+}
+
+}  // namespace
+
+int main() {
+  stage_cost();
+  double render_s = 0;
+  render_all(render_s);  // warms up
+  const std::vector<Effect> effects = render_all(render_s);
+  render_cost(effects, render_s);
+  levels(effects);
+}
