@@ -31,13 +31,21 @@ class BlockFilter {
 
   // Scales every output by `gain` from now on.
   void set_gain(double gain);
+  // Runs the baseline code even where AVX2 is present: the two give the same bits, and
+  // this is how to check it.
+  void use_baseline() { run_ = run_portable; }
 
   // Filters `blocks` blocks of kBlock samples from `in` into `out` (which may be `in`).
   // Outputs beyond +-1 come out as +-1 and are counted in clipped().
   void run(const float* in, float* out, std::size_t blocks) { run_(*this, in, out, blocks); }
 
-  // An upper bound of |output| from now on if the input stays at `held` for ever.
-  double bound_if_held(float held) const;
+  // From now on the input stays at `level` for ever: the state is moved by what that level
+  // held since ever would have made of it, so that zeros stand for the level. A high-pass
+  // then decays from where it is, as with the level held, but to exact zeros rather than
+  // to the rounding noise of a level cancelled in float.
+  void hold(float level);
+  // An upper bound of |output| from now on if the input is all zeros.
+  double bound() const;
   // Whether the state is exactly zero; rest() makes it so.
   bool at_rest() const;
   std::uint64_t clipped() const { return clipped_; }
@@ -68,10 +76,8 @@ class BlockFilter {
   void (*run_)(BlockFilter&, const float*, float*, std::size_t);
   std::array<float, kStates> state_{};
   std::uint64_t clipped_ = 0;
-  std::array<double, kStates> settled_{};  // the state that a unit input held for ever settles to
-  double settled_output_ = 0;              // and the output it then gives (zero for a high-pass)
-  double state_gain_ = 0;                  // largest future |output| per unit of max |state|
-                                           // (all three at unit gain)
+  std::array<float, kStates> settled_{};  // the state that a unit input held for ever settles to
+  double state_gain_ = 0;                 // largest future |output| per unit of max |state|, at unit gain
 };
 
 }  // namespace dsp

@@ -156,19 +156,20 @@ void SpeakerStage::process(std::span<const float> in, std::vector<float>& out) {
 
 void SpeakerStage::finish(std::vector<float>& out) {
   if (!filter_) return;
-  std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_), pending_.end(), last_);
   std::size_t tail = 0;  // samples emitted after the last input
   if (pending_count_ > 0) {
+    std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_), pending_.end(), last_);
     run_blocks(pending_.data(), 1, out);
     tail = kBlock - pending_count_;
     pending_count_ = 0;
   }
-  // One more block once the bound is met, so that the stream ends on samples known to be
-  // quiet; and never beyond kMaxTail.
-  std::fill(pending_.begin(), pending_.end(), last_);
+  // The level stays where the last sample left it. One more block once the bound is met, so
+  // that the stream ends on samples known to be quiet; and never beyond kMaxTail.
+  filter_->hold(last_);
+  std::fill(pending_.begin(), pending_.end(), 0.0f);
   bool quiet = false;
   while (!quiet && tail < kMaxTail) {
-    quiet = filter_->bound_if_held(last_) < kQuiet;
+    quiet = filter_->bound() < kQuiet;
     run_blocks(pending_.data(), 1, out);
     const std::size_t kept = std::min(kBlock, kMaxTail - tail);
     out.resize(out.size() - (kBlock - kept));
@@ -194,7 +195,7 @@ void SpeakerStage::run_blocks(const float* in, std::size_t blocks, std::vector<f
         continue;
       }
       run_filter(in + b * kBlock, o + b * kBlock, 1);
-      if (filter_->bound_if_held(0) < kRest) filter_->rest();
+      if (filter_->bound() < kRest) filter_->rest();
     }
   }
 }

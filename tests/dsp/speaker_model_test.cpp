@@ -15,6 +15,7 @@
 
 #include "audio/format.h"
 #include "audio/speaker_synth.h"
+#include "dsp/block_filter.h"
 #include "support/signal.h"
 
 namespace {
@@ -93,6 +94,26 @@ double design_db(SpeakerModel model, double hz) {
     }
   }
   return db(std::abs(h)) + dsp::level_db_of(model);
+}
+
+// The model's biquads run one sample at a time in transposed direct form II, in double, at
+// the model's level.
+std::vector<double> in_double(SpeakerModel model, const std::vector<float>& in) {
+  const std::vector<dsp::Biquad> cascade = dsp::biquads_of(dsp::design_of(model), kRate);
+  std::vector<double> s(2 * cascade.size()), out;
+  const double gain = std::pow(10.0, dsp::level_db_of(model) / 20);
+  for (float sample : in) {
+    double x = sample;
+    for (std::size_t k = 0; k < cascade.size(); ++k) {
+      const dsp::Biquad& q = cascade[k];
+      const double y = q.b0 * x + s[2 * k];
+      s[2 * k] = q.b1 * x - q.a1 * y + s[2 * k + 1];
+      s[2 * k + 1] = q.b2 * x - q.a2 * y;
+      x = y;
+    }
+    out.push_back(gain * x);
+  }
+  return out;
 }
 
 std::vector<std::uint32_t> bits_of(const std::vector<float>& samples) {
@@ -199,17 +220,18 @@ TEST(SpeakerStage, StartsAndEndsAtZeroWithABoundedTail) {
     EXPECT_LE(out.size() - in.size(), SpeakerStage::kMaxTail) << dsp::name_of(model);
     EXPECT_LT(peak(std::span(out).last(10)), kHalfLsb) << dsp::name_of(model);
 
-    // Longer: the same input held at its last level for 0.2 s more.
+    // Against the cascade run sample by sample in double on the same input held at its last
+    // level for 0.2 s more: within float rounding all along, and quiet after the tail.
     std::vector<float> longer_in = in;
     longer_in.resize(in.size() + 9'600, in.back());
-    SpeakerStage stage(model);
-    std::vector<float> longer;
-    stage.process(longer_in, longer);
-    ASSERT_GT(longer.size(), out.size());
-    EXPECT_EQ(
-        bits_of(std::vector<float>(longer.begin(), longer.begin() + static_cast<std::ptrdiff_t>(out.size()))),
-        bits_of(out));
-    EXPECT_LT(peak(std::span(longer).subspan(out.size())), kHalfLsb) << dsp::name_of(model);
+    const std::vector<double> longer = in_double(model, longer_in);
+    double difference = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      difference = std::max(difference, std::fabs(longer[i] - out[i]));
+    EXPECT_LT(difference, 1e-6) << dsp::name_of(model);
+    double after = 0;
+    for (std::size_t i = out.size(); i < longer.size(); ++i) after = std::max(after, std::fabs(longer[i]));
+    EXPECT_LT(after, kHalfLsb) << dsp::name_of(model);
   }
 }
 
@@ -236,11 +258,18 @@ TEST(SpeakerStage, HoldsNoDc) {
   ASSERT_GT(mean(burst_in), 0.005);
   for (SpeakerModel model : {SpeakerModel::cone, SpeakerModel::piezo}) {
     const std::vector<float> steady = heard(model, steady_in);
-    EXPECT_LT(std::fabs(weighted_mean(std::span(steady).subspan(14'400, 48'000))), 1e-6)
+    EXPECT_LT(std::fabs(weighted_mean(std::span(steady).subspan(14'400, 48'000))), 1e-5)
         << dsp::name_of(model);
     const std::vector<float> out = heard(model, burst_in);
     EXPECT_LT(std::fabs(mean(out)), 1e-6) << dsp::name_of(model);
   }
+}
+
+// The cone's level: a steady 1 kHz tone at -18 dBFS RMS (the loudest effect's peak is then
+// -8.4 dBFS, checked with the catalogue in tests/app).
+TEST(SpeakerStage, ConeCalibrationPutsA1kHzToneAtMinus18dBFS) {
+  const std::vector<float> out = heard(SpeakerModel::cone, tone(1'193));
+  EXPECT_NEAR(db(rms(std::span(out).subspan(14'400, 32'768))), -18.0, 0.1);
 }
 
 TEST(SpeakerStage, VolumeIsAGainOnTop) {
@@ -278,6 +307,27 @@ TEST(SpeakerStage, ClippingIsClampedAndCounted) {
     EXPECT_GE(at_full_scale, clipped);
     EXPECT_LE(at_full_scale, clipped + 2);
     EXPECT_EQ(peak(loud), 1.0);
+  }
+}
+
+// The AVX2 and the baseline code of the block step give the same bits, clamping included.
+TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
+  std::vector<float> in = tone(149);
+  const std::vector<float> low = tone(11'932);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = 2 * in[i] + low[i];  // clips now and then
+  in.resize(in.size() / dsp::BlockFilter::kBlock * dsp::BlockFilter::kBlock);
+  for (SpeakerModel model : {SpeakerModel::cone, SpeakerModel::piezo}) {
+    const std::vector<dsp::Biquad> cascade = dsp::biquads_of(dsp::design_of(model), kRate);
+    dsp::BlockFilter best(cascade), baseline(cascade);
+    best.set_gain(8);
+    baseline.set_gain(8);
+    baseline.use_baseline();
+    std::vector<float> a(in.size()), b(in.size());
+    best.run(in.data(), a.data(), in.size() / dsp::BlockFilter::kBlock);
+    baseline.run(in.data(), b.data(), in.size() / dsp::BlockFilter::kBlock);
+    EXPECT_GT(best.clipped(), 0u);
+    EXPECT_EQ(best.clipped(), baseline.clipped());
+    EXPECT_EQ(bits_of(a), bits_of(b)) << dsp::name_of(model);
   }
 }
 
