@@ -1,6 +1,7 @@
 // What the loudspeaker models cost and how loud they are.
 //
 // Cost: the stage alone on 10 s of steady tones, in ns a sample and ms per second of audio;
+// the block step alone, with AVX2 where the processor has it and with the baseline code;
 // and rendering all 68 effects (what `render --all` does before writing files) with and
 // without the default model. Levels: under each model, the loudest effect's peak and RMS,
 // the median effect RMS and a steady 1 kHz tone's RMS, in dBFS.
@@ -15,6 +16,7 @@
 #include "app/render.h"
 #include "audio/format.h"
 #include "audio/speaker_synth.h"
+#include "dsp/block_filter.h"
 #include "dsp/speaker_model.h"
 #include "effects/catalogue.h"
 
@@ -93,6 +95,25 @@ void stage_cost() {
   }
 }
 
+// The block step alone, with the instruction set picked at run time and with the baseline.
+void block_step_cost() {
+  const std::vector<float> in = tone(1193, 10);
+  const std::size_t blocks = in.size() / dsp::BlockFilter::kBlock;
+  std::vector<float> out(in.size());
+  for (bool baseline : {false, true}) {
+    dsp::BlockFilter filter(dsp::biquads_of(dsp::design_of(dsp::SpeakerModel::cone), audio::kSampleRate));
+    if (baseline) filter.use_baseline();
+    double best = 1e9;
+    for (int r = 0; r < 20; ++r) {
+      const auto start = Clock::now();
+      filter.run(in.data(), out.data(), blocks);
+      best = std::min(best, seconds_since(start));
+    }
+    std::printf("block step alone, %s code: %.2f ns a sample\n", baseline ? "baseline" : "best",
+                best * 1e9 / static_cast<double>(blocks * dsp::BlockFilter::kBlock));
+  }
+}
+
 std::vector<Effect> render_all(double& seconds) {
   std::vector<Effect> effects;
   const auto start = Clock::now();
@@ -153,6 +174,7 @@ void levels(const std::vector<Effect>& effects) {
 
 int main() {
   stage_cost();
+  block_step_cost();
   double render_s = 0;
   render_all(render_s);  // warms up
   const std::vector<Effect> effects = render_all(render_s);

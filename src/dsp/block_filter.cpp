@@ -1,6 +1,7 @@
 #include "dsp/block_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,6 +14,32 @@ constexpr int kStates = BlockFilter::kStates;
 constexpr int kRows = kBlock + kStates;
 
 using Matrix = std::array<std::array<double, kRows>, kRows>;
+
+// Eight lanes as two 128-bit vectors, for the baseline code (SSE2, WebAssembly's SIMD): the
+// same operation on every lane as BlockFilter::Vec, which compilers split badly themselves.
+struct Pair {
+  using Half = float __attribute__((vector_size(16)));
+  Half low, high;
+
+  friend Pair operator*(const Pair& a, float b) { return {a.low * b, a.high * b}; }
+  friend Pair operator+(const Pair& a, const Pair& b) { return {a.low + b.low, a.high + b.high}; }
+  Pair& operator+=(const Pair& b) { return *this = *this + b; }
+  float operator[](int lane) const { return lane < 4 ? low[lane] : high[lane - 4]; }
+};
+
+// A matrix column's eight rows as the kernel's lanes; by reference where they are the same
+// type, so that no 256-bit vector is passed by value outside AVX code.
+using Vec8 = float __attribute__((vector_size(32)));
+template <class Lanes>
+struct Load;
+template <>
+struct Load<Vec8> {
+  static const Vec8& from(const Vec8& v) { return v; }
+};
+template <>
+struct Load<Pair> {
+  static Pair from(const Vec8& v) { return std::bit_cast<Pair>(v); }
+};
 
 // One sample through the cascade in transposed direct form II, in double.
 double step(std::span<const Biquad> cascade, std::array<double, kStates>& s, double x) {
@@ -148,23 +175,26 @@ BlockFilter::BlockFilter(std::span<const Biquad> cascade) : run_(run_portable) {
 }
 
 // Inlined into both run_portable and run_avx, each compiling it for its instruction set.
+template <class Lanes>
 [[gnu::always_inline]] inline void BlockFilter::step_blocks(BlockFilter& f, const float* in, float* out,
                                                             std::size_t blocks) {
   std::array<float, kStates> x = f.state_;
   for (std::size_t b = 0; b < blocks; ++b, in += kBlock, out += kBlock) {
     // Inputs first: they do not wait on the previous block. Rows of outputs before an
     // input's own sample have zero coefficients and are left out a vector at a time.
-    Vec acc[kVecs];
-    for (int r = 0; r < kVecs; ++r) acc[r] = f.input_[0][r] * in[0];
+    Lanes acc[kVecs];
+    for (int r = 0; r < kVecs; ++r) acc[r] = Load<Lanes>::from(f.input_[0][r]) * in[0];
     for (int l = 1; l < kBlock; ++l)
-      for (int r = l / 8; r < kVecs; ++r) acc[r] += f.input_[l][r] * in[l];
+      for (int r = l / 8; r < kVecs; ++r) acc[r] += Load<Lanes>::from(f.input_[l][r]) * in[l];
     // The state as a tree of sums, so that the chain from one block's state to the next is
     // one multiply and three adds.
     for (int r = 0; r < kVecs; ++r) {
-      const Vec left =
-          (acc[r] + f.from_state_[0][r] * x[0]) + (f.from_state_[1][r] * x[1] + f.from_state_[2][r] * x[2]);
-      const Vec right =
-          (f.from_state_[3][r] * x[3] + f.from_state_[4][r] * x[4]) + f.from_state_[5][r] * x[5];
+      const Lanes left =
+          (acc[r] + Load<Lanes>::from(f.from_state_[0][r]) * x[0]) +
+          (Load<Lanes>::from(f.from_state_[1][r]) * x[1] + Load<Lanes>::from(f.from_state_[2][r]) * x[2]);
+      const Lanes right =
+          (Load<Lanes>::from(f.from_state_[3][r]) * x[3] + Load<Lanes>::from(f.from_state_[4][r]) * x[4]) +
+          Load<Lanes>::from(f.from_state_[5][r]) * x[5];
       acc[r] = left + right;
     }
     for (int j = 0; j < kBlock; ++j) out[j] = acc[j / 8][j % 8];
@@ -194,12 +224,12 @@ void BlockFilter::set_gain(double gain) {
 }
 
 void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks) {
-  step_blocks(f, in, out, blocks);
+  step_blocks<Pair>(f, in, out, blocks);
 }
 
 #if defined(__x86_64__)
 void BlockFilter::run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks) {
-  step_blocks(f, in, out, blocks);
+  step_blocks<Vec>(f, in, out, blocks);
 }
 #endif
 

@@ -60,6 +60,7 @@ class BlockFilter {
   static_assert(kRows % 8 == 0);
 
   // The same step compiled for the baseline instruction set and, on x86-64, for AVX.
+  template <class Lanes>
   static void step_blocks(BlockFilter& f, const float* in, float* out, std::size_t blocks);
   static void run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks);
 #if defined(__x86_64__)
