@@ -168,7 +168,7 @@ TEST(SpeakerStage, ResponseAtFiveTonesFollowsTheDesign) {
     for (SpeakerModel model : {SpeakerModel::cone, SpeakerModel::piezo}) {
       const std::vector<float> out = heard(model, in);
       const double measured = db(tone_amplitude(window(out), kRate, hz) / ideal);
-      EXPECT_NEAR(measured, design_db(model, hz), 0.05) << dsp::name_of(model) << " at " << hz << " Hz";
+      EXPECT_NEAR(measured, design_db(model, hz), 0.01) << dsp::name_of(model) << " at " << hz << " Hz";
     }
   }
 }
