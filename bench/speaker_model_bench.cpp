@@ -2,9 +2,9 @@
 //
 // Cost: the stage alone on 10 s of steady tones, in ns a sample and ms per second of audio;
 // the block step alone, with AVX2 where the processor has it and with the baseline code;
-// and rendering all 68 effects (what `render --all` does before writing files) with and
-// without the default model. Levels: under each model, the loudest effect's peak and RMS,
-// the median effect RMS and a steady 1 kHz tone's RMS, in dBFS.
+// rendering all 68 effects (what `render --all` does before writing files) and one typical
+// effect with and without the default model. Levels: under each model, the loudest effect's
+// peak and RMS, the median effect RMS and a steady 1 kHz tone's RMS, in dBFS.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -143,6 +143,24 @@ void render_cost(const std::vector<Effect>& effects, double render_s) {
               best * 1e3 / audio_s, 100 * best / render_s);
 }
 
+// One typical tone-timed effect, Expire (12.8 s): its render with and without the stage.
+void effect_cost() {
+  const effects::Item* item = effects::find_item("expire");
+  double render_s = 1e9, stage_s = 1e9;
+  std::vector<float> samples;
+  for (int r = 0; r < 5; ++r) {
+    auto start = Clock::now();
+    samples = app::render_routine(item->routine);
+    render_s = std::min(render_s, seconds_since(start));
+    start = Clock::now();
+    const std::vector<float> out = through(dsp::SpeakerModel::cone, samples);
+    stage_s = std::min(stage_s, seconds_since(start));
+  }
+  std::printf("Expire, %.1f s of audio: rendered in %.2f ms, cone %.2f ms more (%.1f %%)\n",
+              static_cast<double>(samples.size()) / audio::kSampleRate, render_s * 1e3, stage_s * 1e3,
+              100 * stage_s / render_s);
+}
+
 void levels(const std::vector<Effect>& effects) {
   const std::vector<float> one_khz = tone(1193, 2);
   for (dsp::SpeakerModel model :
@@ -179,5 +197,6 @@ int main() {
   render_all(render_s);  // warms up
   const std::vector<Effect> effects = render_all(render_s);
   render_cost(effects, render_s);
+  effect_cost();
   levels(effects);
 }

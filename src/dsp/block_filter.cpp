@@ -68,8 +68,8 @@ Matrix block_step(std::span<const Biquad> cascade) {
 
 // The block step in a better basis for each biquad's two states: rotated and scaled for a
 // pair of complex poles, one state per pole for real ones. Rounded to float, the direct
-// form's step misplaces poles near z = 1 enough to be 90 dB below the signal; these are
-// some 600 times closer (the biquad's own transposed direct form has a companion matrix,
+// form's step moves poles near z = 1 enough for errors only 80 dB below the signal; these
+// are some 600 times smaller (the biquad's own transposed direct form has a companion matrix,
 // whose eigenvectors (lambda, -a2) make the change of basis).
 Matrix in_modal_basis(const Matrix& m, std::span<const Biquad> cascade) {
   using Block = std::array<std::array<double, 2>, 2>;

@@ -13,20 +13,21 @@ namespace dsp {
 // state before it and the block's inputs. A biquad run sample by sample waits on its own
 // last output at every sample (a multiply and two adds, about 4 ns for three of them); the
 // block step has no such chain inside a block, and its 16 x 16 matrix runs as 8-wide vector
-// multiplies and adds (AVX where the processor has it), under 1 ns a sample.
+// multiplies and adds: 0.9 ns a sample with AVX2 where the processor has it, 2.8 ns with the
+// baseline code.
 //
 // The matrix is worked out in double from the biquads (by running them on unit inputs and
-// states) and rounded to float once. Every output is summed in a fixed order with no fused
-// multiply-add, so the same input gives the same bits on every host and in WebAssembly; and
-// blocks always start at multiples of kBlock samples from the first, so the bits do not
+// states), taken to a modal basis for each biquad's states, and rounded to float once. Every output is summed
+// in a fixed order with no fused multiply-add, so the same input gives the same bits on every host and in
+// WebAssembly; and blocks always start at multiples of kBlock samples from the first, so the bits do not
 // depend on how the input is cut into pieces either.
 class BlockFilter {
  public:
   static constexpr int kBlock = 10;
   static constexpr int kStates = 6;  // two per biquad
 
-  // The cascade at unit gain: working out the bound below takes some 0.1 ms, so a filter
-  // is best made once and copied.
+  // The cascade at unit gain. Working out the bound below takes a fraction of a
+  // millisecond, so a filter is best made once and copied.
   explicit BlockFilter(std::span<const Biquad> cascade);
 
   // Scales every output by `gain` from now on.
@@ -52,14 +53,14 @@ class BlockFilter {
   void rest() { state_.fill(0); }
 
  private:
-  // Eight lanes: one 256-bit operation with AVX, two 128-bit ones with SSE2 or WebAssembly's
-  // SIMD, the same operations on every lane either way.
+  // Eight lanes: one 256-bit operation with AVX2, two 128-bit ones in the baseline code
+  // (SSE2, WebAssembly's SIMD), the same operations on every lane either way.
   using Vec = float __attribute__((vector_size(32)));
   static constexpr int kRows = kBlock + kStates;  // the block's outputs, then the next state
   static constexpr int kVecs = kRows / 8;
   static_assert(kRows % 8 == 0);
 
-  // The same step compiled for the baseline instruction set and, on x86-64, for AVX.
+  // The same step compiled for the baseline instruction set and, on x86-64, for AVX2.
   template <class Lanes>
   static void step_blocks(BlockFilter& f, const float* in, float* out, std::size_t blocks);
   static void run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks);
