@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <cmath>
-#include <cstring>
 #include <stdexcept>
 
 #include "dsp/basic_math.h"

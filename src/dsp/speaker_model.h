@@ -53,7 +53,7 @@ class SpeakerStage {
 
   bool passes_through() const { return !filter_ && gain_ == 1; }
 
-  // Appends the heard samples of `in` to `out`.
+  // Appends the heard samples of `in` (which must not lie in `out`) to `out`.
   void process(std::span<const float> in, std::vector<float>& out);
   // Appends what is held back and the loudspeaker's decay: the end of the stream.
   void finish(std::vector<float>& out);
