@@ -88,9 +88,10 @@ TEST_P(SpeakerModelGolden, RendersTheRecordedSamples) {
   const Golden& g = GetParam();
   const effects::Item* item = effects::find_item(g.name);
   ASSERT_TRUE(item && item->routine);
-  const std::vector<float> ideal = session::render_routine(item->routine);
-  const std::vector<float> out = heard(g.model, ideal);
-  EXPECT_EQ(out.size(), g.samples) << "tail of " << out.size() - ideal.size();
+  // Through the render path itself, the stage fed in the session's blocks.
+  const std::vector<float> out =
+      session::render_routine(item->routine, pc::default_cpu(), {.speaker = g.model});
+  EXPECT_EQ(out.size(), g.samples);
   EXPECT_EQ(pcm16_hash(out), g.hash) << std::hex << "0x" << pcm16_hash(out);
 }
 
