@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "app/render.h"
-#include "effects/assembler.h"
+#include "program/effects/assembler.h"
+#include "session/render.h"
 
 namespace {
 
@@ -20,16 +20,18 @@ void report(benchmark::State& state, pc::VTime length) {
 }
 
 void render(benchmark::State& state, std::span<const effects::Item> items, const pc::CpuPreset& cpu) {
-  std::size_t samples_made = 0;
-  const app::SampleOutput output = [&samples_made](std::span<const float> samples) {
-    benchmark::DoNotOptimize(samples.data());
-    samples_made += samples.size();
-  };
+  struct Counting final : dsp::SampleSink {
+    std::size_t samples_made = 0;
+    void write(std::span<const float> samples) override {
+      benchmark::DoNotOptimize(samples.data());
+      samples_made += samples.size();
+    }
+  } output;
   pc::VTime length = 0;
   for (auto _ : state) {
     length = 0;
-    for (const effects::Item& item : items) length += app::render_routine(item.routine, output, cpu);
-    benchmark::DoNotOptimize(samples_made);
+    for (const effects::Item& item : items) length += session::render_routine(item.routine, output, cpu).length;
+    benchmark::DoNotOptimize(output.samples_made);
   }
   report(state, length);
 }

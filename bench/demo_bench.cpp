@@ -10,11 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "app/demo.h"
+#include "frontends/terminal/presenter.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "program/shell/program.h"
+#include "session/session.h"
 #include "support/pty_run.h"
-#include "term/presenter.h"
 
 namespace {
 
@@ -99,12 +100,11 @@ class FirstFrameHost final : public pc::Host {
 void BM_EmulatedStartupToFirstFrame(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    pc::Machine machine;
-    pc::Bind bind(machine);
+    session::Session session;
     FirstFrameHost host;
-    machine.set_host(&host);
+    session.attach(host);
     try {
-      app::demo_program(machine);
+      session.run(shell::demo);
     } catch (const FirstFrame&) {
     }
     bytes = host.bytes;

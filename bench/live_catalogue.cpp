@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/live_play.h"
-#include "effects/catalogue.h"
+#include "desktop/live_play.h"
+#include "program/effects/catalogue.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const double cpu0 = cpu_seconds();
   const auto t0 = std::chrono::steady_clock::now();
-  const app::LivePlay played = app::play_live(items);
+  const desktop::LivePlay played = desktop::play_live(items);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double cpu = cpu_seconds() - cpu0;
   if (!played.opened) {

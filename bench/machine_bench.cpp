@@ -4,7 +4,7 @@
 #include "pc/machine.h"
 #include "pc/platform.h"
 #include "pc/trace.h"
-#include "speaker/tone.h"
+#include "program/tones/tone.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ BENCHMARK(BM_PortAccess);
 void BM_TimerReading(benchmark::State& state) {
   pc::Machine m;
   pc::Bind bind(m);
-  for (auto _ : state) benchmark::DoNotOptimize(speaker::read_timer0());
+  for (auto _ : state) benchmark::DoNotOptimize(tones::read_timer0());
   state.SetItemsProcessed(state.iterations());
   state.counters["readings_per_virtual_s"] =
       static_cast<double>(state.iterations()) / pc::to_seconds(m.now());
@@ -38,9 +38,9 @@ void BM_WaitOneSecond(benchmark::State& state) {
   pc::SummaryCounter counter;
   m.set_fast_forward(mode == 2);
   if (mode == 1) m.set_trace(&counter);
-  speaker::start_program();
-  speaker::calibrate_wait();
-  for (auto _ : state) speaker::wait_ms(1000);
+  tones::start_program();
+  tones::calibrate_wait();
+  for (auto _ : state) tones::wait_ms(1000);
   const char* labels[] = {"every reading", "every reading, traced", "fast-forwarded"};
   state.SetLabel(labels[mode]);
 }

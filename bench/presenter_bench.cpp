@@ -2,8 +2,8 @@
 // a check with nothing changed (what each sync during an effect costs), with the bytes sent.
 #include <benchmark/benchmark.h>
 
+#include "frontends/terminal/presenter.h"
 #include "pc/text_screen.h"
-#include "term/presenter.h"
 
 namespace {
 

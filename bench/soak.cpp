@@ -19,9 +19,8 @@
 #include "pc/bios_keys.h"
 #include "pc/cpu_preset.h"
 #include "pc/platform.h"
+#include "program/textwin/menu_tree.h"
 #include "support/shell_watch.h"
-#include "term/bios_keys.h"
-#include "textwin/menu_tree.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ std::uint16_t step(const MenuState& s, const Target& t, std::mt19937& rng) {
       case 1:
         return k::kDown;
       default:
-        return term::keys::ascii_key(static_cast<std::uint8_t>(entry.hot_char));
+        return pc::keys::ascii_key(static_cast<std::uint8_t>(entry.hot_char));
     }
   }
   if (s.pulldown != t.pulldown) return rng() % 4 ? towards(s.pulldown, t.pulldown, entries) : k::kEsc;
@@ -96,7 +95,7 @@ std::uint16_t step(const MenuState& s, const Target& t, std::mt19937& rng) {
       const auto& other = m.items[static_cast<std::size_t>((s.item + d) % static_cast<int>(m.items.size()))];
       if (std::toupper(static_cast<unsigned char>(other.hot_char)) ==
           std::toupper(static_cast<unsigned char>(item.hot_char)))
-        return &other == &item ? term::keys::ascii_key(static_cast<std::uint8_t>(item.hot_char)) : k::kEnter;
+        return &other == &item ? pc::keys::ascii_key(static_cast<std::uint8_t>(item.hot_char)) : k::kEnter;
     }
     return k::kEnter;
   }
@@ -158,7 +157,7 @@ int main(int argc, char** argv) {
             code = step(s, walk[next], rng);
           }
           last_keys = (last_keys.size() > 400 ? last_keys.substr(last_keys.size() - 300) : last_keys) + " " +
-                      term::keys::key_name(code);
+                      pc::keys::key_name(code);
           return code;
         },
         [&](pc::Machine&) -> std::optional<std::uint16_t> {

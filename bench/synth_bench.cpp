@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/format.h"
-#include "audio/speaker_synth.h"
+#include "dsp/format.h"
+#include "dsp/speaker_synth.h"
 
 namespace {
 
-constexpr std::uint64_t kUnitsPerPitClock = audio::kUnitsPerSecond / 1'193'181;
+constexpr std::uint64_t kUnitsPerPitClock = dsp::kUnitsPerSecond / 1'193'181;
 
 // Edges of a mode-3 square wave of divisor d, from clock 0 for `seconds`.
 std::vector<std::uint64_t> square_edges(unsigned d, unsigned seconds) {
@@ -28,22 +28,22 @@ std::vector<std::uint64_t> square_edges(unsigned d, unsigned seconds) {
 // Feeds the tone in 5 ms slices, as the machine's sync points do.
 void BM_Tone(benchmark::State& state) {
   constexpr unsigned kSeconds = 4;
-  constexpr std::uint64_t kSlice = audio::kUnitsPerSecond / 200;
+  constexpr std::uint64_t kSlice = dsp::kUnitsPerSecond / 200;
   const auto edges = square_edges(static_cast<unsigned>(state.range(0)), kSeconds);
   std::vector<float> out;
-  out.reserve(kSeconds * audio::kSampleRate + 1024);
+  out.reserve(kSeconds * dsp::kSampleRate + 1024);
   for (auto _ : state) {
     out.clear();
-    audio::SpeakerSynth synth;
+    dsp::SpeakerSynth synth;
     std::size_t next = 0;
-    for (std::uint64_t until = kSlice; until <= kSeconds * audio::kUnitsPerSecond; until += kSlice) {
+    for (std::uint64_t until = kSlice; until <= kSeconds * dsp::kUnitsPerSecond; until += kSlice) {
       std::size_t last = next;
       while (last < edges.size() && edges[last] <= until) ++last;
       synth.add_edges(std::span(edges).subspan(next, last - next));
       synth.render_until(until, out);
       next = last;
     }
-    synth.finish(kSeconds * audio::kUnitsPerSecond, out);
+    synth.finish(kSeconds * dsp::kUnitsPerSecond, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["x_realtime"] = benchmark::Counter(

@@ -5,16 +5,18 @@
 
 #include <span>
 
-#include "app/render.h"
-#include "effects/catalogue.h"
+#include "program/effects/catalogue.h"
+#include "session/render.h"
 
 namespace {
 
 void BM_ToneEffects(benchmark::State& state) {
-  double checksum = 0;
-  const app::SampleOutput output = [&checksum](std::span<const float> samples) {
-    for (const float s : samples) checksum += s;
-  };
+  struct Summing final : dsp::SampleSink {
+    double checksum = 0;
+    void write(std::span<const float> samples) override {
+      for (const float s : samples) checksum += s;
+    }
+  } output;
   pc::VTime length = 0;
   int routines = 0;
   for (auto _ : state) {
@@ -25,11 +27,11 @@ void BM_ToneEffects(benchmark::State& state) {
         if (!item.routine || item.timing != effects::Timing::tone ||
             pulldown.title == std::string_view("AsseMbler"))
           continue;
-        length += app::render_routine(item.routine, output);
+        length += session::render_routine(item.routine, output).length;
         ++routines;
       }
     }
-    benchmark::DoNotOptimize(checksum);
+    benchmark::DoNotOptimize(output.checksum);
   }
   const double seconds = pc::to_seconds(length);
   state.counters["routines"] = routines;

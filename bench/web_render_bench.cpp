@@ -7,27 +7,29 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/audio_pipe.h"
-#include "app/effect_runner.h"
-#include "app/sync_host.h"
-#include "effects/catalogue.h"
-#include "pc/platform.h"
+#include "dsp/sample_sink.h"
+#include "program/effects/names.h"
+#include "program/shell/program.h"
+#include "session/keyless_host.h"
+#include "session/session.h"
 
 namespace {
 
-std::uint64_t render(effects::Routine routine, bool fast_forward) {
-  pc::Machine machine;
-  machine.set_fast_forward(fast_forward);
-  pc::Bind bind(machine);
-  app::start_demo(machine);
+struct CountingSink final : dsp::SampleSink {
+  void write(std::span<const float> s) override { samples += s.size(); }
   std::uint64_t samples = 0;
-  app::AudioPipe pipe(machine, [&samples](std::span<const float> s) { samples += s.size(); });
-  app::SyncHost host([&pipe] { pipe.pump(); });
-  machine.set_host(&host);
-  routine();
-  pipe.finish();
-  machine.set_host(nullptr);
-  return samples;
+};
+
+std::uint64_t render(effects::Routine routine, bool fast_forward) {
+  session::Session session;
+  session.machine().set_fast_forward(fast_forward);
+  shell::start_up();
+  CountingSink sink;
+  session.sound_to(sink);
+  session::KeylessHost host([] {});
+  session.attach(host);
+  session.run(routine);
+  return sink.samples;
 }
 
 }  // namespace

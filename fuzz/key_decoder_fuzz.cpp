@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "term/bios_keys.h"
-#include "term/key_decoder.h"
+#include "frontends/terminal/key_decoder.h"
+#include "pc/bios_keys.h"
 
 namespace {
 
-namespace k = term::keys;
+namespace k = pc::keys;
 using Keys = std::vector<std::uint16_t>;
 
 const std::set<std::uint16_t>& every_key() {

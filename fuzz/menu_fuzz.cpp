@@ -10,9 +10,8 @@
 #include <cstdlib>
 
 #include "pc/bios_keys.h"
+#include "program/textwin/menu_tree.h"
 #include "support/shell_watch.h"
-#include "term/bios_keys.h"
-#include "textwin/menu_tree.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ std::uint16_t next_key(const std::uint8_t*& p, const std::uint8_t* end) {
       0x2F00,    0x1100,   0x1F00, 0x2200,   0x1700,    0x3200,   0x1E00,  // Alt with the bar's letters
   };
   const std::uint8_t b = *p++;
-  if (b < 0x80) return term::keys::ascii_key(b);
+  if (b < 0x80) return pc::keys::ascii_key(b);
   if (b < 0xF0) return kMenuKeys[(b - 0x80) % std::size(kMenuKeys)];
   std::uint16_t code = 0;
   for (int i = 0; i < 2 && p < end; ++i) code = static_cast<std::uint16_t>(code << 8 | *p++);

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/render.h"
 #include "pc/trace.h"
 #include "pc/trace_reader.h"
 #include "pc/vtime.h"
+#include "session/render.h"
 
 namespace {
 
@@ -58,12 +58,18 @@ void check(const pc::ParsedTrace& t, const std::string& text) {
 
   const pc::VTime end = t.events.back().time;
   if (end > pc::from_ms(50) || t.events.size() > 4096) return;
-  std::uint64_t samples = 0;
-  app::render_trace(t, [&](std::span<const float> s) {
-    for (float v : s)
-      if (!std::isfinite(v)) broken("a sample that is not a number", text);
-    samples += s.size();
-  });
+  struct Checking final : dsp::SampleSink {
+    const std::string& text;
+    std::uint64_t samples = 0;
+    explicit Checking(const std::string& t) : text(t) {}
+    void write(std::span<const float> s) override {
+      for (float v : s)
+        if (!std::isfinite(v)) broken("a sample that is not a number", text);
+      samples += s.size();
+    }
+  } checking(text);
+  session::render_trace(t, checking);
+  const std::uint64_t samples = checking.samples;
   const std::uint64_t due = end / pc::kUnitsPerSample48k;
   if (samples + 1 < due || samples > due + 1)
     broken(std::to_string(samples) + " samples for " + std::to_string(due) + " samples' time", text);

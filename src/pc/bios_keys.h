@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // BIOS key codes as the read-key service (interrupt 0x16, function 0x00) returns them: scan
 // code of a US keyboard in the high byte, character in the low byte, 0 for cursor, function
@@ -29,5 +30,14 @@ inline constexpr std::uint16_t kCtrlEnd = 0x7500;
 inline constexpr std::uint16_t kCtrlPageDown = 0x7600;
 inline constexpr std::uint16_t kCtrlHome = 0x7700;
 inline constexpr std::uint16_t kCtrlPageUp = 0x8400;
+
+// The key that types this byte: printable ASCII with its scan code, control characters as
+// Ctrl plus a key (CR and LF as Enter, BS and DEL as Backspace); 0 when no key types it.
+std::uint16_t ascii_key(std::uint8_t ch);
+// Alt plus the key that types this ASCII character (a letter in either case, a digit, - or
+// =), character byte 0; 0 when the BIOS gives no code for it.
+std::uint16_t alt_key(std::uint8_t ch);
+// A readable name for a key code ("Enter", "Alt-X", "'q'", "0x2C1A").
+std::string key_name(std::uint16_t code);
 
 }  // namespace pc::keys

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,5 +14,9 @@ namespace picture {
 // truncated is removed).
 void write_png(const std::string& path, const Raster& raster, std::span<const Rgb> palette,
                std::string_view title);
+
+// The same for an 8-bit RGB picture, 3 bytes a pixel, row 0 at the top.
+void write_rgb_png(const std::string& path, int width, int height, std::span<const std::uint8_t> rgb,
+                   std::string_view title);
 
 }  // namespace picture

@@ -2,12 +2,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "vga/palette.h"
+
 namespace picture {
 
-struct Rgb {
-  std::uint8_t r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
+using vga::Rgb;
 
 // A picture of palette indices, row 0 at the top.
 struct Raster {

@@ -4,7 +4,7 @@
 
 #include "pc/replay.h"
 #include "pc/trace_reader.h"
-#include "speaker/tone.h"
+#include "program/tones/tone.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -90,20 +90,20 @@ class RecordAndReplay : public testing_support::MachineTest {};
 // edges, to the unit, as the run itself.
 TEST_F(RecordAndReplay, ReplayGivesTheRunsEdges) {
   machine_.set_trace(nullptr);
-  speaker::start_program();
-  speaker::calibrate_wait();
+  tones::start_program();
+  tones::calibrate_wait();
   machine_.idle_until((machine_.now() / pc::kUnitsPerPitClock + 1) * pc::kUnitsPerPitClock);
   const pc::VTime origin = machine_.now();
   std::ostringstream text;
   pc::TraceWriter writer(text);
   machine_.set_trace(&writer);
-  speaker::tone_on(1000);
-  speaker::wait_ms(20);
-  speaker::tone_on(3000);
-  speaker::wait_ms(7);
-  speaker::tone_off();
-  speaker::beep_pair(200, 100);
-  speaker::wait_ms(3);
+  tones::tone_on(1000);
+  tones::wait_ms(20);
+  tones::tone_on(3000);
+  tones::wait_ms(7);
+  tones::tone_off();
+  tones::beep_pair(200, 100);
+  tones::wait_ms(3);
   machine_.end_trace();
   std::vector<pc::VTime> run = machine_.edges_until(machine_.now());
   for (pc::VTime& t : run) t -= origin;
@@ -123,10 +123,10 @@ TEST_F(RecordAndReplay, ReplayGivesTheRunsEdges) {
 }
 
 TEST_F(RecordAndReplay, SummaryCountsWhatTheHardwareSaw) {
-  speaker::tone_on(1000);  // from silence: gate open, control word, divisor
-  speaker::tone_on(1200);  // retune: divisor only
-  speaker::tone_on(10);    // ignored
-  speaker::tone_off();
+  tones::tone_on(1000);  // from silence: gate open, control word, divisor
+  tones::tone_on(1200);  // retune: divisor only
+  tones::tone_on(10);    // ignored
+  tones::tone_off();
   pc::disable_interrupts();
   pc::spin(0);
   pc::out(0x61, 0x03);
@@ -146,9 +146,9 @@ TEST_F(RecordAndReplay, SummaryCountsWhatTheHardwareSaw) {
 }
 
 TEST_F(RecordAndReplay, ReadingTheTimerAloneIsNotMasking) {
-  speaker::tone_on(500);
-  speaker::wait_ms(5);
-  speaker::tone_off();
+  tones::tone_on(500);
+  tones::wait_ms(5);
+  tones::tone_off();
   machine_.end_trace();
   const pc::TraceSummary s = pc::summarize(log_.events);
   EXPECT_FALSE(s.masked);

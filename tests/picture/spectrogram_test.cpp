@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/render.h"
 #include "pc/trace_reader.h"
+#include "session/render.h"
 #include "support/signal.h"
 
 namespace {
@@ -22,11 +22,9 @@ std::vector<float> pure_tone() {
   std::istringstream text(
       "vornaby-trace 1\nclock 1000000\n0 out 0x43 0xb6\n5 out 0x42 0xa9\n6 out 0x42 0x04\n"
       "10 in 0x61 0x30\n250000 out 0x61 0x33\n750000 out 0x61 0x30\n1000000 end\n");
-  std::vector<float> samples;
-  app::render_trace(pc::read_trace(text), [&samples](std::span<const float> s) {
-    samples.insert(samples.end(), s.begin(), s.end());
-  });
-  return samples;
+  dsp::MemorySink memory;
+  session::render_trace(pc::read_trace(text), memory);
+  return memory.take();
 }
 
 int loudest_row(const picture::Spectrogram& s, int column) {

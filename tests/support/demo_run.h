@@ -6,14 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/demo.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
 #include "pc/trace.h"
+#include "program/shell/program.h"
+#include "program/textwin/screen.h"
+#include "session/key_script.h"
+#include "session/session.h"
 #include "support/recording_host.h"
-#include "term/key_script.h"
-#include "textwin/screen.h"
 
 namespace testing_support {
 
@@ -34,25 +35,24 @@ struct DemoRun {
 // `redirected`, standard output goes to a file and the screen never shows it.
 inline DemoRun run_demo(std::string_view script, std::size_t trace_from = SIZE_MAX, bool redirected = false) {
   DemoRun run;
-  pc::Machine machine;
-  pc::Bind bind(machine);
+  session::Session session;
+  pc::Machine& machine = session.machine();
   std::FILE* file = redirected ? std::tmpfile() : nullptr;
   pc::Console console(file ? fileno(file) : -1);
-  if (redirected) machine.set_console(&console);
-  RecordingHost host(term::parse_key_script(script));
+  if (redirected) session.set_console(&console);
+  RecordingHost host(session::parse_key_script(script));
   host.on_wait = [&](pc::Machine& m, std::size_t i) {
     run.shots.push_back(m.screen());
     run.times.push_back(m.now());
     if (i == trace_from) m.set_trace(&run.trace);
   };
-  machine.set_host(&host);
+  session.attach(host);
   try {
-    run.exit_status = app::run_demo(machine);
-  } catch (const term::KeysExhausted&) {
+    run.exit_status = session.run(shell::demo);
+  } catch (const session::KeysExhausted&) {
   }
   machine.set_trace(nullptr);
-  machine.set_host(nullptr);
-  machine.set_console(nullptr);
+  session.set_console(nullptr);
   if (file) {
     std::rewind(file);
     for (int c; (c = std::fgetc(file)) != EOF;) run.console_output += static_cast<char>(c);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/effect_runner.h"
-#include "effects/catalogue.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "program/effects/catalogue.h"
+#include "program/effects/names.h"
+#include "program/shell/program.h"
+#include "session/traced.h"
 
 namespace testing_support {
 
@@ -50,12 +52,12 @@ PlayedEffect play_effect(std::string_view item, const pc::CpuPreset& cpu) {
   }
   pc::Machine machine(cpu);
   pc::Bind bind(machine);
-  app::start_demo(machine);
+  shell::start_up();
   pc::SummaryCounter counter;
   pc::TraceTee tee;
   tee.add(&counter);
   tee.add(&played.log);
-  app::run_traced(machine, found->routine, tee);
+  session::run_traced(machine, found->routine, tee);
   played.summary = counter.summary();
   played.silent_at_end = (machine.bus_in(0x61) & 3) == 0;
   return played;

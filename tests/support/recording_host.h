@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "term/headless_host.h"
-#include "term/key_script.h"
+#include "session/key_script.h"
+#include "session/scripted_host.h"
 
 namespace testing_support {
 
 // The headless driver, with a look at the machine each time the program waits for a key:
 // `on_wait(machine, i)` runs as the i-th wait begins, before its key is handed over (or
-// term::KeysExhausted is thrown).
+// session::KeysExhausted is thrown).
 class RecordingHost final : public pc::Host {
  public:
-  explicit RecordingHost(std::vector<term::ScriptKey> keys) : inner_(std::move(keys)) {}
+  explicit RecordingHost(std::vector<session::ScriptKey> keys) : inner_(std::move(keys)) {}
 
   void sync(pc::Machine& machine) override { inner_.sync(machine); }
   void wait_for_key(pc::Machine& machine) override {
@@ -29,13 +29,13 @@ class RecordingHost final : public pc::Host {
   std::function<void(pc::Machine&, std::size_t)> on_wait;
 
  private:
-  term::HeadlessHost inner_;
+  session::ScriptedHost inner_;
   std::size_t waits_ = 0;
 };
 
 // Untimed keys from BIOS codes.
-inline std::vector<term::ScriptKey> keys_of(std::initializer_list<std::uint16_t> codes) {
-  std::vector<term::ScriptKey> keys;
+inline std::vector<session::ScriptKey> keys_of(std::initializer_list<std::uint16_t> codes) {
+  std::vector<session::ScriptKey> keys;
   for (std::uint16_t c : codes) keys.push_back({c});
   return keys;
 }

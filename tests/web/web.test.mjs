@@ -1,6 +1,6 @@
 // The web edition in Debian's chromium, headless. Needs VORNABY_SITE (the URL build-web/site
-// is served at) and VORNABY_BUILD (the native build folder, for vornaby and web_frame_dump);
-// scripts/test-web sets both.
+// is served at) and VORNABY_BUILD (the native build folder, for vornaby and the reference
+// tools of tests/web/tools); scripts/test-web sets both.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -8,6 +8,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchChromium } from './browser.mjs';
+import { readPng } from './png.mjs';
 
 const site = process.env.VORNABY_SITE;
 const build = process.env.VORNABY_BUILD;
@@ -44,10 +45,26 @@ async function start(page) {
   await page.waitForFunction((n) => vornabyProbe.runs > n && vornabyProbe.firstFrameMs !== null, runs);
 }
 
+// The native run of the demo on the key list `keys` (as `vornaby headless --keys` reads it):
+// its last VGA frame, and the cells whose pixels depend on the blink phase (blinking text, the
+// cursor's underline), in which the page's frame may be drawn at another phase.
 function nativeFrame(keys) {
-  const file = join(work, `frame-${keys.replace(/\W/g, '_')}.rgb`);
-  execFileSync(join(build, 'web_frame_dump'), [keys, file]);
-  return readFileSync(file);
+  const name = join(work, `frame-${keys.replace(/\W/g, '_')}`);
+  execFileSync(join(build, 'web_frame_dump'), ['--keys', keys, '--png', `${name}.png`, '--screen', `${name}.txt`]);
+  const png = readPng(readFileSync(`${name}.png`));
+  assert.deepEqual([png.width, png.height], [kWidth, kHeight]);
+  const lines = readFileSync(`${name}.txt`, 'utf8').split('\n');
+  const phased = new Uint8Array(kWidth * kHeight);
+  const mark = (row, col, firstLine, lastLine) => {
+    for (let y = row * 16 + firstLine; y <= row * 16 + lastLine; y++)
+      for (let x = col * 9; x < col * 9 + 9; x++) phased[y * kWidth + x] = 1;
+  };
+  for (let row = 0; row < 25; row++)
+    for (let col = 0; col < 80; col++)
+      if (parseInt(lines[25 + row].slice(2 * col, 2 * col + 2), 16) & 0x80) mark(row, col, 0, 15);
+  const [, cursorRow, cursorCol] = /^cursor (\d+) (\d+)$/.exec(lines[50]).map(Number);
+  if (cursorRow < 25 && cursorCol < 80) mark(cursorRow, cursorCol, 14, 15);
+  return { rgb: png.rgb, phased };
 }
 
 async function canvasRgb(page) {
@@ -64,14 +81,17 @@ async function canvasRgb(page) {
   return rgb;
 }
 
-function differingPixels(a, b) {
+// Pixels that differ outside the cells that blink.
+function differingPixels(rgb, expected) {
   let n = 0;
-  for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+  for (let p = 0, i = 0; p < kWidth * kHeight; p++, i += 3)
+    if (!expected.phased[p] && (rgb[i] !== expected.rgb[i] || rgb[i + 1] !== expected.rgb[i + 1] ||
+        rgb[i + 2] !== expected.rgb[i + 2])) n++;
   return n;
 }
 
-// Waits until the canvas equals `expected` (the screen may still be painting); fails with the
-// number of pixels that differ.
+// Waits until the canvas equals `expected` (the screen may still be painting), but for the
+// phase of blinking cells; fails with the number of pixels that differ.
 async function expectCanvas(page, expected, what) {
   let differ = -1;
   for (let tries = 0; tries < 40; tries++) {
@@ -112,14 +132,17 @@ test('the page loads without console errors and lists the 77 items', async () =>
 test('after the start gesture the canvas shows the native frame, also with the third pull-down open', async () => {
   const { page, errors, close } = await openPage();
   await start(page);
-  await expectCanvas(page, nativeFrame(''), 'main screen');
-  await page.keyboard.press('Alt+S');
-  await expectCanvas(page, nativeFrame('Alt-S'), 'third pull-down');
+  const main = nativeFrame('');
+  await expectCanvas(page, main, 'main screen');
+  await page.keyboard.press('s'); // AbysS, the third pull-down
+  const third = nativeFrame('s');
+  assert.ok(differingPixels(third.rgb, main) > 10000, 'the pull-down is open in the native frame');
+  await expectCanvas(page, third, 'third pull-down');
   for (const key of ['ArrowRight', 'ArrowDown', 'ArrowDown', 'End', 'ArrowUp', 'F1']) await page.keyboard.press(key);
-  await expectCanvas(page, nativeFrame('Alt-S Right Down Down End Up 0x3B00'), 'cursor and function keys');
+  await expectCanvas(page, nativeFrame('s Right Down Down End Up 0x3B00'), 'cursor and function keys');
   await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');
-  await expectCanvas(page, nativeFrame('Alt-S Right Down Down End Up 0x3B00 Esc Esc'), 'Esc twice');
+  await expectCanvas(page, nativeFrame('s Right Down Down End Up 0x3B00 Esc Esc'), 'Esc twice');
   assert.deepEqual(errors, []);
   await close();
 });
@@ -145,9 +168,23 @@ test('Alt-X ends the run through the farewell screen and the page offers to star
   await close();
 });
 
-for (const [routine, cpu] of [['fx_swanson', ''], ['fx_arcade1', '486dx2-66'], ['fx_ringing', '386sx-16']]) {
-  test(`the WAV of ${routine}${cpu ? ` on ${cpu}` : ''} equals the native render`, async () => {
-    const { page, errors, close } = await openPage(cpu ? `#cpu=${cpu}` : '');
+// The native render of `routine`: `vornaby render` for the ideal speaker, which is what it
+// renders; the other models through session::render_routine in web_render_model.
+function nativeRender(routine, cpu, speaker) {
+  const file = join(work, `native-${routine}-${speaker}.wav`);
+  if (speaker === 'ideal')
+    execFileSync(join(build, 'vornaby'), ['render', routine, '-o', file, ...(cpu ? ['--cpu', cpu] : [])]);
+  else execFileSync(join(build, 'web_render_model'), [routine, file, cpu, speaker]);
+  return readFileSync(file);
+}
+
+// One tone-timed effect, one processor-timed, and Ringing, each with another speaker model
+// (the page's default is the cone).
+for (const [routine, cpu, speaker] of [['fx_swanson', '', ''], ['fx_arcade1', '486dx2-66', 'ideal'],
+  ['fx_ringing', '386sx-16', 'piezo']]) {
+  const fragment = [cpu && `cpu=${cpu}`, speaker && `speaker=${speaker}`].filter(Boolean).join('&');
+  test(`the WAV of ${routine} (#${fragment || 'defaults'}) equals the native render`, async () => {
+    const { page, errors, close } = await openPage(fragment ? `#${fragment}` : '');
     const value = await page.evaluate((r) => [...document.querySelectorAll('#item option')]
       .find((o) => o.dataset.routine === r).value, routine);
     await page.selectOption('#item', value);
@@ -155,10 +192,8 @@ for (const [routine, cpu] of [['fx_swanson', ''], ['fx_arcade1', '486dx2-66'], [
     assert.equal(download.suggestedFilename(), `${routine}.wav`);
     const web = join(work, `web-${routine}.wav`);
     await download.saveAs(web);
-    const native = join(work, `native-${routine}.wav`);
-    execFileSync(join(build, 'vornaby'), ['render', routine, '-o', native, ...(cpu ? ['--cpu', cpu] : [])]);
     const w = readFileSync(web);
-    const n = readFileSync(native);
+    const n = nativeRender(routine, cpu, speaker || 'cone');
     assert.deepEqual(fmtChunk(w), { channels: 1, rate: 48000, bits: 16 });
     const wd = dataChunk(w);
     const nd = dataChunk(n);
@@ -170,15 +205,15 @@ for (const [routine, cpu] of [['fx_swanson', ''], ['fx_arcade1', '486dx2-66'], [
   });
 }
 
-
 test('Play in the catalogue sends the rendered effect to the worklet', async () => {
   const { page, errors, close } = await openPage();
+  const expected = dataChunk(nativeRender('fx_swanson', '', 'cone')).length / 2;
   await page.click('#play'); // the first item, SwansoN
-  await page.waitForFunction(async () => (await vornabyProbe.stats())?.clipPlayed >= 46138, null, { polling: 100 });
+  await page.waitForFunction(async (n) => (await vornabyProbe.stats())?.clipPlayed >= n, expected, { polling: 100 });
   const s = await stats(page);
-  assert.equal(s.clipReceived, 46138, 'the render of fx_swanson is 46138 samples');
+  assert.equal(s.clipReceived, expected, 'as many samples as the native render of fx_swanson');
   assert.equal(s.received, 0, 'no demo runs');
-  assert.match(await page.textContent('#status'), /fx_swanson: 0\.96 s/);
+  assert.match(await page.textContent('#status'), /fx_swanson: 0\.9\d s/);
   assert.deepEqual(errors, []);
   await close();
 });
@@ -189,14 +224,15 @@ test('without an audio worklet the demo runs silently, paced by the clock', asyn
   await start(page);
   assert.match(await page.textContent('#status'), /No sound/);
   await expectCanvas(page, nativeFrame(''), 'main screen');
-  await page.keyboard.press('Alt+S');
-  await expectCanvas(page, nativeFrame('Alt-S'), 'third pull-down');
+  await page.keyboard.press('s');
+  await expectCanvas(page, nativeFrame('s'), 'third pull-down');
   assert.deepEqual(errors, []);
   await close();
 });
 
+// With the ideal speaker, which native headless runs hear.
 test('the worklet receives the effect after Enter on an item, and nothing after the gate closes', async () => {
-  const { page, errors, close } = await openPage();
+  const { page, errors, close } = await openPage('#speaker=ideal');
   await start(page);
   await expectCanvas(page, nativeFrame(''), 'main screen');
   await page.waitForTimeout(300);
@@ -247,11 +283,16 @@ test('at an output rate of 44.1 kHz the worklet resamples and the demo stays pac
   await close();
 });
 
-test('an unknown CPU preset is named on the page', async () => {
-  const { page, errors, close } = await openPage('#cpu=z80');
-  await page.click('#overlay');
-  await page.waitForFunction(() => vornabyProbe.lastStatus !== null);
-  assert.match(await page.textContent('#overlay'), /No CPU preset is named "z80"/);
-  assert.deepEqual(errors, []);
-  await close();
-});
+for (const [fragment, message] of [['cpu=z80', /No CPU preset is named "z80"/],
+  ['speaker=horn', /No speaker model is named "horn"/]]) {
+  test(`an unknown option (#${fragment}) is named on the page, in the demo and the catalogue`, async () => {
+    const { page, errors, close } = await openPage(`#${fragment}`);
+    await page.click('#overlay');
+    await page.waitForFunction(() => vornabyProbe.lastStatus !== null);
+    assert.match(await page.textContent('#overlay'), message);
+    await page.click('#play');
+    assert.match(await page.textContent('#status'), message);
+    assert.deepEqual(errors, []);
+    await close();
+  });
+}

@@ -1,18 +1,20 @@
-// The C functions the page calls (exported to JavaScript; see README in this folder).
+// The C functions the page calls (exported to JavaScript; docs/web.md lists them).
 #include <emscripten.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/demo.h"
-#include "app/render.h"
-#include "effects/catalogue.h"
+#include "dsp/speaker_model.h"
 #include "frontends/web/frame.h"
 #include "frontends/web/keys.h"
 #include "frontends/web/wav.h"
 #include "frontends/web/web_host.h"
-#include "pc/platform.h"
+#include "program/effects/catalogue.h"
+#include "program/shell/program.h"
+#include "session/render.h"
+#include "session/session.h"
 
 // The page side, in the JavaScript object the page passes as Module.page.
 EM_JS(void, page_write_samples, (const float* samples, int count),
@@ -34,22 +36,26 @@ class JsPage final : public web::Page {
 
 // One demo run; kept after it ends so that its last screen can still be drawn.
 struct DemoRun {
-  explicit DemoRun(const pc::CpuPreset& cpu) : machine(cpu), host(machine, page) {}
-  pc::Machine machine;
+  explicit DemoRun(const pc::CpuPreset& cpu) : session(cpu), host(page) {}
+  session::Session session;
   JsPage page;
   web::WebHost host;
   bool running = true;
 };
 
 std::unique_ptr<DemoRun> demo;
-std::vector<std::uint8_t> frame;
-std::uint64_t frame_version = ~std::uint64_t{0};
+web::FrameView view;
 std::vector<float> rendered;
 std::vector<std::uint8_t> rendered_wav;
 std::string catalogue_json;
 
 const pc::CpuPreset* cpu_or_default(const char* name) {
   return name && *name ? pc::find_cpu(name) : &pc::default_cpu();
+}
+
+// The cone unless named otherwise, as natively.
+std::optional<dsp::SpeakerModel> speaker_or_default(const char* name) {
+  return name && *name ? dsp::parse_speaker_model(name) : dsp::SpeakerModel::cone;
 }
 
 void append_json_string(std::string& out, const char* s) {
@@ -69,22 +75,20 @@ void append_json_string(std::string& out, const char* s) {
 
 extern "C" {
 
-// Runs the demo on a machine with the CPU preset named `cpu` ("" for the default) until the
-// program ends; returns its exit status, or -1 when no preset has that name. Asynchronous:
-// call with {async: true}; it yields to the browser while it paces.
-EMSCRIPTEN_KEEPALIVE int vornaby_run_demo(const char* cpu) {
+// Runs the demo on a machine with the CPU preset named `cpu` and heard through the speaker
+// model named `speaker` ("" for the defaults) until the program ends; returns its exit
+// status, -1 when no preset has that name, -2 when no model does. Asynchronous: call with
+// {async: true}; it yields to the browser while it paces.
+EMSCRIPTEN_KEEPALIVE int vornaby_run_demo(const char* cpu, const char* speaker) {
   const pc::CpuPreset* preset = cpu_or_default(cpu);
   if (!preset) return -1;
+  const std::optional<dsp::SpeakerModel> model = speaker_or_default(speaker);
+  if (!model) return -2;
   demo = std::make_unique<DemoRun>(*preset);
-  frame_version = ~std::uint64_t{0};
-  demo->machine.set_host(&demo->host);
-  int status = 0;
-  {
-    pc::Bind bind(demo->machine);
-    status = app::run_demo(demo->machine);
-  }
-  demo->host.finish();
-  demo->machine.set_host(nullptr);
+  view.invalidate();
+  demo->session.sound_to(demo->host, dsp::SpeakerStage(*model));
+  demo->session.attach(demo->host);
+  const int status = demo->session.run(shell::demo);
   demo->running = false;
   return status;
 }
@@ -98,19 +102,14 @@ EMSCRIPTEN_KEEPALIVE int vornaby_key(const char* name, unsigned modifiers) {
   return code;
 }
 
-// The frame: kFrameWidth x kFrameHeight RGB bytes, row 0 at the top.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_frame() {
-  frame.resize(std::size_t{web::kFrameWidth} * web::kFrameHeight * 3);
-  return frame.data();
-}
+// The frame: 720 x 400 RGB bytes, row 0 at the top; the buffer stays where it is.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_frame() { return view.frame().rgb.data(); }
 
-// Redraws the frame from the demo's screen if it changed since the last call; returns 1 when
-// it did. The buffer stays where vornaby_frame said.
+// Redraws the frame from the demo's screen if it can have changed since the last call (the
+// screen, the cursor's or the blinking text's phase); returns 1 when it was redrawn.
 EMSCRIPTEN_KEEPALIVE int vornaby_frame_update() {
-  if (!demo || demo->machine.screen().version() == frame_version) return 0;
-  frame_version = demo->machine.screen().version();
-  web::draw_frame(demo->machine.screen(), demo->machine.now(), frame);
-  return 1;
+  if (!demo) return 0;
+  return view.update(demo->session.machine().screen(), demo->session.machine().now()) ? 1 : 0;
 }
 
 // The catalogue as JSON: [{"title": ..., "items": [{"label", "routine", "timing",
@@ -145,20 +144,23 @@ EMSCRIPTEN_KEEPALIVE const char* vornaby_catalogue() {
 }
 
 // Renders the item at `pulldown`, `item` of the catalogue as a fresh demo run meets it, on
-// the CPU preset `cpu`, into the buffers below; returns the sample count, -1 for an unknown
-// preset, -2 for an item with no routine or none at all, -3 while a demo runs in this module
-// (they share the program's variables).
-EMSCRIPTEN_KEEPALIVE int vornaby_render(int pulldown, int item, const char* cpu) {
+// the CPU preset `cpu`, heard through the speaker model `speaker` ("" for the defaults), into
+// the buffers below; returns the sample count, -1 for an unknown preset, -2 for an unknown
+// model, -3 while a demo runs in this module (they share the program's variables), -4 for an
+// item with no routine or none at all.
+EMSCRIPTEN_KEEPALIVE int vornaby_render(int pulldown, int item, const char* cpu, const char* speaker) {
   if (demo && demo->running) return -3;
   const pc::CpuPreset* preset = cpu_or_default(cpu);
   if (!preset) return -1;
+  const std::optional<dsp::SpeakerModel> model = speaker_or_default(speaker);
+  if (!model) return -2;
   const auto pulldowns = effects::catalogue();
-  if (pulldown < 0 || static_cast<std::size_t>(pulldown) >= pulldowns.size()) return -2;
+  if (pulldown < 0 || static_cast<std::size_t>(pulldown) >= pulldowns.size()) return -4;
   const auto items = pulldowns[static_cast<std::size_t>(pulldown)].items;
-  if (item < 0 || static_cast<std::size_t>(item) >= items.size()) return -2;
+  if (item < 0 || static_cast<std::size_t>(item) >= items.size()) return -4;
   const effects::Routine routine = items[static_cast<std::size_t>(item)].routine;
-  if (!routine) return -2;
-  rendered = app::render_routine(routine, *preset);
+  if (!routine) return -4;
+  rendered = session::render_routine(routine, *preset, {.speaker = *model});
   rendered_wav = web::wav_file(rendered);
   return static_cast<int>(rendered.size());
 }

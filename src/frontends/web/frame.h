@@ -1,22 +1,30 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "pc/text_screen.h"
 #include "pc/vtime.h"
+#include "vga/frame.h"
 
 namespace web {
 
-inline constexpr int kFrameWidth = 720;  // 80 cells of 9 x 16 pixels
-inline constexpr int kFrameHeight = 400;
-inline constexpr int kCellWidth = 9;
-inline constexpr int kCellHeight = 16;
+// The VGA frame the page shows, redrawn only when it can have changed: when the screen did,
+// or when the cursor or blinking text changes phase.
+class FrameView {
+ public:
+  FrameView();
+  // Redraws the frame of `screen` at virtual time `now` if it can differ from the one held;
+  // true when it was redrawn.
+  bool update(const pc::TextScreen& screen, pc::VTime now);
+  // Forgets what was drawn: the next update redraws.
+  void invalidate() { drawn_ = false; }
+  // 720 x 400 RGB, row 0 at the top; its buffer stays where it is across updates.
+  const vga::Frame& frame() const { return frame_; }
 
-// Draws the text screen as the page shows it into `rgb` (kFrameWidth * kFrameHeight * 3
-// bytes, row 0 at the top). A stand-in until the VGA rasterizer is linked: each cell is its
-// background colour with printable ASCII in a 5 x 7 font and other characters as a bar of
-// the foreground colour; the cursor is a steady underline. Depends only on the screen, so a
-// frame drawn natively and one drawn in the page are equal.
-void draw_frame(const pc::TextScreen& screen, pc::VTime now, std::vector<std::uint8_t>& rgb);
+ private:
+  vga::Frame frame_;
+  bool drawn_ = false;
+  std::uint64_t version_ = 0;
+  pc::VTime next_change_ = 0;
+};
 
 }  // namespace web

@@ -1,6 +1,7 @@
 // The page: the demo on a canvas with sound through an audio worklet, and the catalogue.
-// Options in the address fragment: #cpu=486dx2-66 (a CPU preset), rate=44100 (ask the audio
-// context for another rate, which makes the worklet resample; for trying that path).
+// Options in the address fragment: #cpu=486dx2-66 (a CPU preset), speaker=cone|piezo|ideal (the
+// loudspeaker heard, cone when not given), rate=44100 (ask the audio context for another
+// rate, which makes the worklet resample; for trying that path); joined by &.
 import createVornaby from './vornaby.js';
 
 const kWidth = 720;
@@ -159,9 +160,17 @@ function keyIdentity(e) {
 // --- the demo ------------------------------------------------------------------------------
 let demo = null; // the running instance
 
+// What a negative status of vornaby_run_demo or vornaby_render says.
+function optionError(code, cpu, speaker) {
+  if (code === -1) return `No CPU preset is named "${cpu}"`;
+  if (code === -2) return `No speaker model is named "${speaker}" (cone, piezo or ideal)`;
+  return null;
+}
+
 async function startDemo() {
   overlay.hidden = true;
   const cpu = option('cpu', '');
+  const speaker = option('speaker', '');
   if (await sound.open()) sound.reset();
   const clockStart = performance.now();
   const page = {
@@ -178,13 +187,15 @@ async function startDemo() {
     if (demo === mod) requestAnimationFrame(frames);
   };
   requestAnimationFrame(frames);
-  const status = await mod.ccall('vornaby_run_demo', 'number', ['string'], [cpu], { async: true });
+  const status = await mod.ccall('vornaby_run_demo', 'number', ['string', 'string'], [cpu, speaker],
+    { async: true });
   demo = null;
   probe.running = false;
   probe.lastStatus = status;
   if (mod._vornaby_frame_update()) drawFrame(mod);
-  overlayText.textContent = status === -1 ? `No CPU preset is named "${cpu}"` : 'Click or press a key to start again';
-  overlayNote.textContent = status === -1 ? '' : `The demo ended (exit status ${status}).`;
+  const error = optionError(status, cpu, speaker);
+  overlayText.textContent = error ?? 'Click or press a key to start again';
+  overlayNote.textContent = error ? '' : `The demo ended (exit status ${status}).`;
   overlay.hidden = false;
 }
 
@@ -235,9 +246,11 @@ function updateButtons() {
 function render() {
   const { pulldown, item, routine } = chosen();
   const cpu = option('cpu', '');
-  const count = catalogue.ccall('vornaby_render', 'number', ['number', 'number', 'string'], [pulldown, item, cpu]);
+  const speaker = option('speaker', '');
+  const count = catalogue.ccall('vornaby_render', 'number', ['number', 'number', 'string', 'string'],
+    [pulldown, item, cpu, speaker]);
   if (count < 0) {
-    statusLine.textContent = count === -1 ? `No CPU preset is named "${cpu}".` : 'This item plays nothing.';
+    statusLine.textContent = `${optionError(count, cpu, speaker) ?? 'This item plays nothing'}.`;
     return null;
   }
   return { routine, count };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/format.h"
+#include "dsp/format.h"
 
 namespace web {
 
@@ -27,8 +27,8 @@ std::vector<std::uint8_t> wav_file(std::span<const float> samples) {
   put(out, 16, 4);
   put(out, 1, 2);  // PCM
   put(out, 1, 2);  // mono
-  put(out, audio::kSampleRate, 4);
-  put(out, audio::kSampleRate * 2, 4);
+  put(out, dsp::kSampleRate, 4);
+  put(out, dsp::kSampleRate * 2, 4);
   put(out, 2, 2);
   put(out, 16, 2);
   put_tag(out, "data");

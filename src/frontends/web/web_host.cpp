@@ -5,8 +5,10 @@
 
 namespace web {
 
-WebHost::WebHost(pc::Machine& machine, Page& page)
-    : page_(page), pipe_(machine, [this](std::span<const float> s) { page_.write_samples(s); }) {}
+void WebHost::write(std::span<const float> samples) {
+  written_ += samples.size();
+  page_.write_samples(samples);
+}
 
 void WebHost::take_keys(pc::Machine& machine) {
   while (!keys_.empty()) {
@@ -20,16 +22,14 @@ void WebHost::pace() {
   // simply waits less; it never replays or skips what it made.
   for (;;) {
     const std::uint64_t played = page_.samples_played();
-    const std::uint64_t written = pipe_.samples_written();
-    if (written <= played + kLeadSamples) return;
-    const std::uint64_t excess = written - played - kLeadSamples;
+    if (written_ <= played + kLeadSamples) return;
+    const std::uint64_t excess = written_ - played - kLeadSamples;
     page_.sleep_ms(static_cast<int>(std::clamp<std::uint64_t>(excess / 48, 1, 20)));
   }
 }
 
 void WebHost::sync(pc::Machine& machine) {
   take_keys(machine);
-  pipe_.pump();
   pace();
 }
 

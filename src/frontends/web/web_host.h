@@ -3,7 +3,7 @@
 #include <deque>
 #include <span>
 
-#include "app/audio_pipe.h"
+#include "dsp/sample_sink.h"
 #include "pc/machine.h"
 
 namespace web {
@@ -24,33 +24,33 @@ class Page {
   virtual double now_ms() = 0;  // a monotonic clock
 };
 
-// The machine's host in a browser page: keys typed go to the keyboard hardware at the next
-// sync, the speaker goes through the synthesizer into the worklet's ring, and virtual time is
-// held to what has been played: the program runs at most kLeadSamples ahead of it.
-class WebHost final : public pc::Host {
+// A session's front end in a browser page. As the session's sink it passes the heard samples
+// on to the worklet's ring; as its host it hands the keys typed to the keyboard hardware at
+// the next sync and holds virtual time to what has been played: the program runs at most
+// kLeadSamples ahead of it.
+class WebHost final : public pc::Host, public dsp::SampleSink {
  public:
   static constexpr std::uint64_t kLeadSamples = 960;  // 20 ms
   // Longer than the browser's timer step, shorter than the lead, so the ring never runs dry
   // while the program waits for a key.
   static constexpr int kKeyWaitMs = 8;
 
-  WebHost(pc::Machine& machine, Page& page);
+  explicit WebHost(Page& page) : page_(page) {}
 
   // A key pressed on the page, handed to the machine at the next sync.
   void press(std::uint16_t code) { keys_.push_back(code); }
+  void write(std::span<const float> samples) override;
   void sync(pc::Machine& machine) override;
   void wait_for_key(pc::Machine& machine) override;
-  // Writes the last samples, up to the machine's present time.
-  void finish() { pipe_.finish(); }
-  std::uint64_t samples_written() const { return pipe_.samples_written(); }
+  std::uint64_t samples_written() const { return written_; }
 
  private:
   void take_keys(pc::Machine& machine);
   void pace();
 
   Page& page_;
-  app::AudioPipe pipe_;
   std::deque<std::uint16_t> keys_;
+  std::uint64_t written_ = 0;
 };
 
 }  // namespace web

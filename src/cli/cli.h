@@ -1,0 +1,8 @@
+#pragma once
+
+namespace cli {
+
+// Parses the command line and runs the chosen command; returns the exit status.
+int run_cli(int argc, char** argv);
+
+}  // namespace cli

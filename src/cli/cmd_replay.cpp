@@ -1,0 +1,54 @@
+// vornaby replay TRACE -o OUT: renders a recorded port trace to an audio file through the
+// same machine and synthesis as a live run.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/stop_signals.h"
+#include "desktop/file_sink.h"
+#include "pc/trace_reader.h"
+#include "session/render.h"
+
+namespace cli {
+
+namespace {
+
+int replay_command(const std::string& trace_path, const std::string& out_path) {
+  std::ifstream in(trace_path);
+  if (!in) {
+    std::fprintf(stderr, "vornaby: cannot read %s\n", trace_path.c_str());
+    return 1;
+  }
+  StopBetweenBlocks stop;
+  try {
+    const pc::ParsedTrace trace = pc::read_trace(in);
+    desktop::FileSink sink(out_path);
+    session::render_trace(trace, sink, {.on_sync = desktop::throw_if_stopped});
+    sink.close();
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
+  } catch (const pc::TraceFormatError& e) {
+    std::fprintf(stderr, "vornaby: %s: %s\n", trace_path.c_str(), e.what());
+    return 1;
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "vornaby: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void add_replay(CLI::App& cli, Command& chosen) {
+  CLI::App* sub =
+      cli.add_subcommand("replay", "Render a port trace (docs/trace-format.md) to a WAV or FLAC file");
+  auto trace = std::make_shared<std::string>();
+  auto out = std::make_shared<std::string>();
+  sub->add_option("TRACE", *trace, "Trace file in the vornaby-trace text form")->required();
+  sub->add_option("-o,--output", *out, "Audio file to write: .wav or .flac")->required();
+  sub->callback([&chosen, trace, out] { chosen = [trace, out] { return replay_command(*trace, *out); }; });
+}
+
+}  // namespace cli

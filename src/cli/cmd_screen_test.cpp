@@ -1,0 +1,23 @@
+// vornaby --screen-test: the test card in the terminal front end.
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+#include "frontends/terminal/live_run.h"
+#include "program/shell/program.h"
+#include "session/session.h"
+
+namespace cli {
+
+void add_screen_test(CLI::App& cli, Command& chosen) {
+  cli.add_flag_callback(
+      "--screen-test",
+      [&chosen] {
+        chosen = [] {
+          session::Session session;
+          return term::run_in_terminal(session, shell::test_card);
+        };
+      },
+      "Show a test card of the terminal front end (characters, colours, keys); Esc leaves");
+}
+
+}  // namespace cli

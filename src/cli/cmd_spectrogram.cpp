@@ -1,0 +1,84 @@
+// vornaby spectrogram NAME -o FILE.png: a picture of an effect's sound over time and
+// frequency.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/cpu_option.h"
+#include "cli/effect_list.h"
+#include "dsp/format.h"
+#include "picture/png_file.h"
+#include "picture/spectrogram_chart.h"
+#include "session/render.h"
+
+namespace cli {
+
+namespace {
+
+struct SpectrogramOptions {
+  std::string name;
+  std::string output;
+  std::string cpu;
+};
+
+const char* pulldown_of(const effects::Item& item) {
+  for (const effects::Pulldown& p : effects::catalogue())
+    if (&item >= p.items.data() && &item < p.items.data() + p.items.size()) return p.title;
+  return "";
+}
+
+std::string trimmed(const char* label) {
+  std::string s = label;
+  s.erase(0, s.find_first_not_of(' '));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// "SwansoN  fx_swanson  (Voodoo)  0.961 s on 486dx2-66"
+std::string title_of(const effects::Item& item, double seconds, const pc::CpuPreset& cpu) {
+  char length[32];
+  std::snprintf(length, sizeof length, "%.3f s", seconds);
+  return trimmed(item.label) + "  " + item.routine_name + "  (" + pulldown_of(item) + ")  " + length +
+         " on " + std::string(cpu.name);
+}
+
+int spectrogram(const SpectrogramOptions& o) {
+  std::vector<const effects::Item*> items;
+  if (!resolve_playable({o.name}, items)) return 2;
+  const effects::Item& item = *items.front();
+  const pc::CpuPreset& cpu = cpu_named(o.cpu);
+  const std::vector<float> samples = session::render_routine(item.routine, cpu);
+  const double seconds = static_cast<double>(samples.size()) / dsp::kSampleRate;
+  const std::string title = title_of(item, seconds, cpu);
+  try {
+    picture::write_png(o.output, picture::spectrogram_chart(samples, dsp::kSampleRate, title),
+                       picture::chart::palette(), title);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "vornaby: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void add_spectrogram(CLI::App& cli, Command& chosen) {
+  auto o = std::make_shared<SpectrogramOptions>();
+  CLI::App* cmd =
+      cli.add_subcommand("spectrogram", "Draw an effect's spectrogram as an 800 x 300 PNG picture");
+  cmd->footer(
+      "The whole effect runs across, fitted to the width; 0 to 20 kHz runs up on a linear scale; the level "
+      "shows in 10 dB colour steps from -100 to 0 dBFS (a full-scale sine reads 0), white below. The title "
+      "line names the item, its routine, pull-down, length and CPU preset, and the analysis window (256 to "
+      "2048 samples, longer for longer effects).");
+  cmd->add_option("NAME", o->name, "Routine (swanson) or label (SwansoN)")->required();
+  cmd->add_option("-o,--output", o->output, "The PNG file to write; replaces one of that name")->required();
+  add_cpu_option(*cmd, o->cpu);
+  cmd->callback([&chosen, o] { chosen = [o] { return spectrogram(*o); }; });
+}
+
+}  // namespace cli

@@ -1,0 +1,55 @@
+// vornaby trace NAME [--full] [--cpu PRESET]: what the emulated hardware saw of one effect.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/cpu_option.h"
+#include "cli/effect_list.h"
+#include "pc/trace.h"
+#include "program/shell/program.h"
+#include "session/session.h"
+#include "session/traced.h"
+
+namespace cli {
+
+namespace {
+
+struct TraceOptions {
+  std::string name;
+  bool full = false;
+  std::string cpu;
+};
+
+int trace(const TraceOptions& o) {
+  std::vector<const effects::Item*> items;
+  if (!resolve_playable({o.name}, items)) return 2;
+  const effects::Item* item = items.front();
+  const pc::CpuPreset& cpu = cpu_named(o.cpu);
+  if (!o.full) {
+    std::fputs(session::summarize_routine(item->routine, cpu).format().c_str(), stdout);
+  } else {
+    session::Session session(cpu);
+    shell::start_up();
+    pc::TraceWriter writer(std::cout);
+    session::run_traced(session.machine(), item->routine, writer);
+    std::cout.flush();
+  }
+  return std::fflush(stdout) == 0 && std::cout.good() ? 0 : 1;
+}
+
+}  // namespace
+
+void add_trace(CLI::App& cli, Command& chosen) {
+  auto o = std::make_shared<TraceOptions>();
+  CLI::App* cmd = cli.add_subcommand("trace", "Print what the emulated timer and speaker saw of one effect");
+  cmd->add_option("NAME", o->name, "Routine (swanson) or label (SwansoN)")->required();
+  cmd->add_flag("--full", o->full, "The whole trace in the replayable text form instead of the summary");
+  add_cpu_option(*cmd, o->cpu);
+  cmd->callback([&chosen, o] { chosen = [o] { return trace(*o); }; });
+}
+
+}  // namespace cli

@@ -1,0 +1,115 @@
+#include "desktop/device_sink.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "dsp/format.h"
+
+namespace desktop {
+
+namespace {
+
+// alsa-lib reports a missing card on stderr in a dozen lines of its own; SDL_GetError has
+// the one line the user needs, so stderr is muted while SDL looks for a device.
+class MutedStderr {
+ public:
+  MutedStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~MutedStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  MutedStderr(const MutedStderr&) = delete;
+  MutedStderr& operator=(const MutedStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+constexpr auto kMinSleep = std::chrono::milliseconds(1);
+constexpr auto kPlayOut = std::chrono::milliseconds(250);
+
+}  // namespace
+
+DeviceSink::DeviceSink() {
+  MutedStderr muted;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    throw std::runtime_error(std::string("no sound card: ") + SDL_GetError());
+  SDL_AudioSpec want{}, have{};
+  want.freq = dsp::kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 256;  // 5.3 ms per callback
+  want.callback = &DeviceSink::pull;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    const std::string reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    throw std::runtime_error("no sound card: " + reason);
+  }
+  period_ = have.samples;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+DeviceSink::~DeviceSink() { shut(); }
+
+void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
+  auto& sink = *static_cast<DeviceSink*>(self);
+  const std::span out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float));
+  const std::size_t n = sink.ring_.pop(out);
+  if (n == out.size()) return;
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
+  if (sink.counting_.load(std::memory_order_relaxed)) sink.underruns_.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool DeviceSink::lost() const {
+  return device_ == 0 || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
+void DeviceSink::wait_until_played(std::uint64_t samples) const {
+  for (std::uint64_t p = played(); p < samples && !lost(); p = played())
+    std::this_thread::sleep_for(std::max<std::chrono::nanoseconds>(dsp::duration_of(samples - p), kMinSleep));
+}
+
+void DeviceSink::write(std::span<const float> samples) {
+  if (samples.empty() || lost()) return;
+  counting_.store(true, std::memory_order_relaxed);
+  for (;;) {
+    samples = samples.subspan(ring_.push(samples));
+    if (samples.empty() || lost()) return;
+    wait_until_played(written() + std::min(samples.size(), ring_.capacity()) - ring_.capacity());
+  }
+}
+
+void DeviceSink::close() {
+  if (device_ == 0) return;
+  counting_.store(false, std::memory_order_relaxed);
+  const auto deadline = std::chrono::steady_clock::now() + kPlayOut;
+  while (queued() > 0 && !lost() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::max<std::chrono::nanoseconds>(dsp::duration_of(queued()), kMinSleep));
+  shut();
+}
+
+void DeviceSink::shut() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+}
+
+}  // namespace desktop

@@ -1,0 +1,45 @@
+#include "desktop/live_audio.h"
+
+#include <stdexcept>
+
+namespace desktop {
+
+bool LiveAudio::open() {
+  if (opened_) return device_ != nullptr;
+  opened_ = true;
+  try {
+    device_ = std::make_unique<DeviceSink>();
+    pacer_ = std::make_unique<DevicePacer>(*device_);
+  } catch (const std::runtime_error& e) {
+    device_error_ = e.what();
+    notice_ = device_error_ + "; played silently";
+    pacer_ = std::make_unique<ClockPacer>();
+  }
+  if (device_ && !early_.empty()) device_->write(early_);
+  early_ = {};
+  return device_ != nullptr;
+}
+
+void LiveAudio::write(std::span<const float> samples) {
+  written_ += samples.size();
+  if (!opened_)
+    early_.insert(early_.end(), samples.begin(), samples.end());
+  else if (device_)
+    device_->write(samples);
+}
+
+void LiveAudio::sync() {
+  if (!opened_) open();
+  if (device_ && device_->lost()) {
+    device_.reset();
+    pacer_ = std::make_unique<ClockPacer>();
+    notice_ = "the sound card went away during play; the rest was silent";
+  }
+  pacer_->wait_for(written_);
+}
+
+void LiveAudio::finish() {
+  if (device_) device_->close();
+}
+
+}  // namespace desktop

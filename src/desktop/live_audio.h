@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "desktop/device_sink.h"
+#include "desktop/pacer.h"
+#include "dsp/sample_sink.h"
+
+namespace desktop {
+
+// The sound of a live run: a sink for the session's samples that plays them on the sound
+// card, and the pacing of the run against it at every sync. Without a card, or once it goes
+// away, the run goes on silent, paced by the host clock, and notice() says why. The card
+// opens at the first sync, which can take longer than drawing the first frame; the samples
+// made before it are played from there.
+class LiveAudio final : public dsp::SampleSink {
+ public:
+  LiveAudio() = default;
+  LiveAudio(const LiveAudio&) = delete;
+  LiveAudio& operator=(const LiveAudio&) = delete;
+
+  // Opens the card now rather than at the first sync; false, with the notice set, when
+  // there is none.
+  bool open();
+  void write(std::span<const float> samples) override;
+  // The per-sync hook of a live host, after the session wrote the samples: the first call
+  // opens the card; every call waits while the run is too far ahead of what is heard.
+  void sync();
+  // Plays out what is queued and closes the card.
+  void finish();
+
+  bool has_device() const { return device_ != nullptr; }
+  const std::string& notice() const { return notice_; }
+  // Why the card could not be opened ("no sound card: ..."); empty when it was.
+  const std::string& device_error() const { return device_error_; }
+  std::uint64_t underruns() const { return device_ ? device_->underruns() : 0; }
+
+ private:
+  std::unique_ptr<DeviceSink> device_;
+  std::unique_ptr<Pacer> pacer_;
+  std::string notice_;
+  std::string device_error_;
+  bool opened_ = false;
+  std::vector<float> early_;  // made before the card was opened
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,34 @@
+#include "desktop/live_play.h"
+
+#include "desktop/live_audio.h"
+#include "program/shell/program.h"
+#include "session/keyless_host.h"
+#include "session/session.h"
+
+namespace desktop {
+
+LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu) {
+  LivePlay result;
+  session::Session session(cpu);
+  shell::start_up();
+  LiveAudio live;
+  result.opened = live.open();
+  if (!result.opened) {
+    result.notice = live.device_error();
+    return result;
+  }
+  session.sound_to(live);
+  session::KeylessHost host([&live] { live.sync(); });
+  session.attach(host);
+  const pc::VTime start = session.machine().now();
+  session.run([items] {
+    for (const effects::Item* item : items) item->routine();
+  });
+  result.length = session.machine().now() - start;
+  result.underruns = live.underruns();
+  live.finish();
+  result.notice = live.notice();
+  return result;
+}
+
+}  // namespace desktop

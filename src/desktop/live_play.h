@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "pc/cpu_preset.h"
+#include "pc/vtime.h"
+#include "program/effects/catalogue.h"
+
+namespace desktop {
+
+// How a live play went.
+struct LivePlay {
+  bool opened = false;  // a sound card was there at the start
+  std::string notice;   // why nothing was played, or why the rest was silent; empty when all went well
+  std::uint64_t underruns = 0;
+  pc::VTime length = 0;  // virtual time from the first routine's call to the last's return
+};
+
+// Plays routines through the sound card one after another, as a demo run plays them in turn
+// on one machine, paced to the card; should the card go away, the rest plays silently, paced
+// by the host clock. Without a card at the start nothing is played.
+LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu = pc::default_cpu());
+
+}  // namespace desktop

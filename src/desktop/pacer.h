@@ -1,0 +1,63 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+#include "desktop/device_sink.h"
+
+namespace desktop {
+
+// Holds a live run to real time. The program thread calls wait_for at each sync point with
+// the number of samples it has made so far; the pacer sleeps while they are more than its
+// lead ahead of what is being heard.
+class Pacer {
+ public:
+  virtual ~Pacer() = default;
+  virtual void wait_for(std::uint64_t samples_produced) = 0;
+};
+
+// Paces on the sound card: what is produced runs at most `lead` samples (and at least two of
+// the card's periods) ahead of what the card has taken. With the machine's 5 ms between
+// syncs, the program thread stays within about 25 ms of virtual time of what is heard.
+class DevicePacer final : public Pacer {
+ public:
+  static constexpr std::uint64_t kDefaultLead = 960;  // 20 ms
+
+  explicit DevicePacer(const DeviceSink& device, std::uint64_t lead = kDefaultLead);
+  void wait_for(std::uint64_t samples_produced) override;
+  std::uint64_t lead() const { return lead_; }
+
+ private:
+  const DeviceSink& device_;
+  std::uint64_t lead_;
+};
+
+// Host time as ClockPacer sees it; tests put their own clock in.
+class HostClock {
+ public:
+  using time_point = std::chrono::steady_clock::time_point;
+  virtual ~HostClock() = default;
+  virtual time_point now() = 0;
+  virtual void sleep_until(time_point t) = 0;
+};
+HostClock& steady_host_clock();
+
+// Paces on the host clock, for live play without a sound card: sample n is due `lead`
+// before n / 48 kHz after the first call. A run that falls more than kResync behind (the
+// process was suspended, the host is slow) starts anew from there rather than racing.
+class ClockPacer final : public Pacer {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultLead{20};
+  static constexpr std::chrono::milliseconds kResync{200};
+
+  explicit ClockPacer(HostClock& clock = steady_host_clock(), std::chrono::nanoseconds lead = kDefaultLead);
+  void wait_for(std::uint64_t samples_produced) override;
+
+ private:
+  HostClock& clock_;
+  std::chrono::nanoseconds lead_;
+  bool anchored_ = false;
+  HostClock::time_point anchor_time_{};
+  std::uint64_t anchor_samples_ = 0;
+};
+
+}  // namespace desktop

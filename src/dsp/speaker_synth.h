@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "dsp/blep.h"
+
+// How the speaker level becomes 48 kHz samples.
+//
+// The level is 0 or 1 and changes only at edges, each at an exact time. Every edge adds a
+// band-limited unit step: a Kaiser-windowed sinc (cutoff 22 kHz, beta 10, 32 samples long)
+// integrated and tabulated in 128 sub-sample phases, interpolated linearly between phases.
+// A step per edge costs 32 additions whatever the tone, where oversampling and decimating
+// would cost the same for silence as for a 66 kHz tone. Rounding edge times to the phase
+// grid instead of interpolating would act like a naive square wave rendered at 128 x 48 kHz:
+// its folded harmonics measure -40 dB against a 1 kHz tone, with interpolation -93 dB, and
+// the kernel's own stop band (-102 dB at 28.4 kHz, the lowest frequency that folds below
+// 20 kHz) is the floor.
+//
+// Steps are int32 taps (2^22 per unit) added into a buffer of the samples they still
+// shape; a step's settled part goes into a running sum, so the level never drifts. A one-
+// pole DC-blocking high-pass (corner 7.5 Hz) runs in fixed point; the result, rounded to
+// the taps' resolution (so that silence is exact zeros), is scaled by a gain of 0.5. The
+// step's total variation (1.63) bounds the output within +-0.82 for any edges, so it never
+// clips. Gate clicks stay in, as on the hardware.
+//
+// Sample n stands for time origin + n * kUnitsPerSample: an edge at t is half risen at
+// sample (t - origin) / kUnitsPerSample. A sample is final once no later edge can reach it,
+// 15 samples (0.3 ms) behind the last edge time known. The arithmetic is all integer up to
+// an exact conversion to float, and the table is built from basic IEEE operations, so the
+// output is bit-identical on every run and host.
+namespace dsp {
+
+class SpeakerSynth {
+ public:
+  explicit SpeakerSynth(std::uint64_t origin = 0, bool level = false);
+
+  // Each edge toggles the level. Times are non-decreasing and not before the `until` last
+  // rendered to; an earlier edge is taken as happening at the earliest time still open.
+  void add_edges(std::span<const std::uint64_t> edges);
+  // Appends every sample that no edge at or after `until` can change any more.
+  void render_until(std::uint64_t until, std::vector<float>& out);
+  // Appends every sample before time `end` not yet appended: the end of the stream.
+  void finish(std::uint64_t end, std::vector<float>& out);
+
+  std::uint64_t samples_rendered() const { return next_; }
+  bool level() const { return level_; }  // after the last edge added
+
+  static constexpr double kGain = 0.5;
+
+ private:
+  void add_edge(std::uint64_t t);
+  void emit(std::uint64_t samples, std::vector<float>& out);
+  void grow(std::size_t size);
+
+  const blep::Table& table_;
+  std::uint64_t origin_;
+  bool level_;
+  std::uint64_t next_ = 0;  // first sample not yet emitted
+  // Sample next_ - kBack + k is transitions_[k] (steps still rising) plus the running sum
+  // of settled_[0..k] on top of settled_sum_; entries from used_ on are zero.
+  std::vector<std::int32_t> transitions_;
+  std::vector<std::int32_t> settled_;
+  std::size_t used_ = 0;
+  std::int32_t settled_sum_;
+  std::int64_t dc_;  // the high-pass's low-passed copy of the level, kDcBits finer than taps
+};
+
+}  // namespace dsp

@@ -1,0 +1,92 @@
+#include "frontends/terminal/live_host.h"
+
+#include <algorithm>
+
+#include "desktop/signals.h"
+
+namespace term {
+
+namespace {
+
+using Ms = std::chrono::duration<double, std::milli>;
+
+int ceil_ms(LiveHost::Clock::duration d) {
+  return static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(d).count()));
+}
+
+}  // namespace
+
+void LiveHost::take_input(pc::Machine& machine, int timeout_ms) {
+  if (timeout_ms > 0) terminal_.wait_input(timeout_ms);
+  const std::string bytes = terminal_.read();
+  const Clock::time_point now = Clock::now();
+  if (!bytes.empty()) {
+    decoder_.feed(bytes, keys_);
+    if (decoder_.pending()) escape_since_ = now;
+  } else if (decoder_.pending() &&
+             now - escape_since_ >= std::chrono::milliseconds(KeyDecoder::kEscapeTimeoutMs)) {
+    decoder_.expire(keys_);
+  }
+  for (std::uint16_t k : keys_) machine.press_key(k);
+  keys_.clear();
+}
+
+int LiveHost::escape_wait_ms(Clock::time_point now) const {
+  const int wait = ceil_ms(std::chrono::milliseconds(KeyDecoder::kEscapeTimeoutMs) - (now - escape_since_));
+  return std::max(wait, 1);
+}
+
+void LiveHost::present(pc::Machine& machine) {
+  terminal_.present(machine.screen());
+  shown_version_ = machine.screen().version();
+  last_frame_ = Clock::now();
+}
+
+void LiveHost::sync(pc::Machine& machine) {
+  desktop::throw_if_stopped();
+  take_input(machine, 0);
+  const bool changed = machine.screen().version() != shown_version_ || desktop::repaint_pending();
+  if (changed && Clock::now() - last_frame_ >= kFrameInterval) present(machine);
+  if (hook_)
+    hook_(machine);
+  else
+    pace(machine);
+  desktop::throw_if_stopped();
+}
+
+void LiveHost::pace(pc::Machine& machine) {
+  const Clock::time_point now = Clock::now();
+  const auto virtual_elapsed = [&] { return Ms(pc::to_ms(machine.now() - anchor_virtual_)); };
+  // A run that fell far behind (suspended, or a slow terminal) starts anew from here rather
+  // than racing to catch up.
+  if (!anchored_ || virtual_elapsed() - (now - anchor_host_) < -Ms(200)) {
+    anchored_ = true;
+    anchor_host_ = now;
+    anchor_virtual_ = machine.now();
+    return;
+  }
+  for (;;) {
+    const auto lead = virtual_elapsed() - (Clock::now() - anchor_host_);
+    if (lead <= kMaxLead) return;
+    // Sleep on the terminal, so keys typed meanwhile are taken as they come.
+    take_input(machine, ceil_ms(std::chrono::duration_cast<Clock::duration>(lead - kMaxLead / 2)));
+    desktop::throw_if_stopped();
+  }
+}
+
+void LiveHost::wait_for_key(pc::Machine& machine) {
+  desktop::throw_if_stopped();
+  if (machine.screen().version() != shown_version_ || desktop::repaint_pending()) present(machine);
+  const Clock::time_point start = Clock::now();
+  int timeout = ceil_ms(kKeyWait);
+  if (decoder_.pending()) timeout = std::min(timeout, escape_wait_ms(start));
+  terminal_.wait_input(timeout);
+  // Virtual time follows the host clock while the program waits; the syncs on the way take
+  // the input that came.
+  machine.idle(pc::from_ns(static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count())));
+  take_input(machine, 0);
+  desktop::throw_if_stopped();
+}
+
+}  // namespace term

@@ -1,0 +1,54 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "frontends/terminal/key_decoder.h"
+#include "frontends/terminal/terminal.h"
+#include "pc/machine.h"
+
+namespace term {
+
+// The machine's host on a live terminal: keys typed go to the keyboard hardware as they come
+// (also while an effect plays), the screen is drawn when it changed (at most about 60 times
+// a second, and at once when the program waits for a key), and virtual time is held to the
+// host clock. Stop signals end the run by throwing desktop::Interrupted from inside the machine.
+class LiveHost final : public pc::Host {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Called at every sync after the keys and the screen: the sound output drains the speaker
+  // there and paces the run against the sound card. Without one the host paces on the host
+  // clock, so that virtual time never runs more than kMaxLead ahead of real time.
+  using SyncHook = std::function<void(pc::Machine&)>;
+
+  static constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
+  static constexpr auto kMaxLead = std::chrono::milliseconds(20);
+  // Shorter than the sound queue (about 20 ms), so a wait for a key never lets it run dry.
+  static constexpr auto kKeyWait = std::chrono::milliseconds(10);
+
+  explicit LiveHost(TerminalIo& terminal, SyncHook hook = {}) : terminal_(terminal), hook_(std::move(hook)) {}
+
+  void sync(pc::Machine& machine) override;
+  void wait_for_key(pc::Machine& machine) override;
+
+ private:
+  // Reads what the terminal sent within `timeout_ms` and hands the keys over.
+  void take_input(pc::Machine& machine, int timeout_ms);
+  void present(pc::Machine& machine);
+  void pace(pc::Machine& machine);
+  int escape_wait_ms(Clock::time_point now) const;
+
+  TerminalIo& terminal_;
+  SyncHook hook_;
+  KeyDecoder decoder_{terminal_.utf8()};
+  std::vector<std::uint16_t> keys_;
+  Clock::time_point escape_since_{};
+  std::uint64_t shown_version_ = ~std::uint64_t{0};
+  Clock::time_point last_frame_{};
+  bool anchored_ = false;
+  Clock::time_point anchor_host_{};
+  pc::VTime anchor_virtual_ = 0;
+};
+
+}  // namespace term

@@ -1,0 +1,78 @@
+#pragma once
+#include <termios.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "frontends/terminal/colors.h"
+#include "frontends/terminal/presenter.h"
+#include "pc/text_screen.h"
+
+struct screen;
+
+namespace term {
+
+// There is no terminal to run on, or ncurses does not know it.
+struct NoTerminal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What the live host needs of a terminal: drawing, and input without blocking the sound.
+class TerminalIo {
+ public:
+  virtual ~TerminalIo() = default;
+  // Draws what changed on `screen` (everything after a resize or a suspend).
+  virtual void present(const pc::TextScreen& screen) = 0;
+  // Waits up to `timeout_ms` for input; false on a timeout or a signal.
+  virtual bool wait_input(int timeout_ms) = 0;
+  // What the terminal has sent, without waiting.
+  virtual std::string read() = 0;
+  virtual bool utf8() const = 0;
+};
+
+// A session on the user's terminal: ncurses sets it up from terminfo (alternate screen, raw
+// input with the interrupt keys kept), the presenter draws on it, and closing it (also by a
+// signal or a crash) gives the terminal back as it was, with the last emulated screen left
+// in the normal screen above the shell prompt.
+class Terminal final : public TerminalIo {
+ public:
+  // Opens standard input when it is a terminal, else /dev/tty. Throws NoTerminal.
+  Terminal();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Restores the terminal and prints `last` into the normal screen.
+  void close(const pc::TextScreen& last);
+
+  void present(const pc::TextScreen& screen) override;
+  bool wait_input(int timeout_ms) override;
+  // The terminal going away counts as SIGHUP.
+  std::string read() override;
+  bool utf8() const override { return utf8_; }
+
+  int fd() const { return fd_; }
+  ColorMode color_mode() const { return color_mode_; }
+
+ private:
+  void write(std::string_view bytes);
+  void leave();
+
+  int fd_ = -1;
+  std::FILE* file_ = nullptr;  // ncurses' stream on the terminal
+  ::screen* screen_ = nullptr;
+  termios shell_modes_{};
+  termios program_modes_{};
+  std::string leave_, enter_;
+  ColorMode color_mode_ = ColorMode::ansi8;
+  bool utf8_ = false;
+  bool open_ = false;
+  bool dead_ = false;  // writes failed: the terminal is gone
+  int rows_ = 0, cols_ = 0;
+  std::unique_ptr<Presenter> presenter_;
+};
+
+}  // namespace term

@@ -1,0 +1,28 @@
+#include "program/effects/catalogue.h"
+
+#include <array>
+
+#include "program/effects/abyss.h"
+#include "program/effects/alarms.h"
+#include "program/effects/assembler.h"
+#include "program/effects/gross.h"
+#include "program/effects/infinity.h"
+#include "program/effects/voodoo.h"
+#include "program/effects/wild.h"
+
+namespace effects {
+
+std::span<const Pulldown> catalogue() {
+  static const std::array<Pulldown, 7> pulldowns{{
+      {"Voodoo", voodoo_items()},
+      {"Wild", wild_items()},
+      {"AbysS", abyss_items()},
+      {"Gross!", gross_items()},
+      {"Infinity", infinity_items()},
+      {"Alarms", alarms_items()},
+      {"AsseMbler", assembler_items()},
+  }};
+  return pulldowns;
+}
+
+}  // namespace effects

@@ -1,0 +1,18 @@
+#pragma once
+#include <span>
+
+#include "program/effects/catalogue.h"
+
+namespace effects {
+
+std::span<const Item> gross_items();
+
+void fx_distress();
+void fx_expanse();
+void fx_stronger();
+void fx_clatter2();
+void fx_photons();
+void fx_harddisk();
+void fx_temper();
+
+}  // namespace effects

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "program/tones/tone.h"
+
+// The tone-timed effects compute in signed 16-bit words that wrap around, compare them
+// signed, and hand frequencies to the speaker as the unsigned number their bits make.
+namespace effects {
+
+using Word = std::int16_t;
+
+// The low 16 bits of `value`, read as a signed word (well defined: conversion is modular).
+constexpr Word wrap(int value) { return static_cast<Word>(value); }
+
+inline void tone_on(Word freq) { tones::tone_on(static_cast<std::uint16_t>(freq)); }
+inline void tone_pulse(Word freq, std::uint16_t ms, std::int16_t off_flag) {
+  tones::tone_pulse(static_cast<std::uint16_t>(freq), ms, off_flag);
+}
+
+}  // namespace effects

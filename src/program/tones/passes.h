@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+
+#include "program/tones/raw.h"
+
+// The units the processor-timed effects are written in. A raw pass loads a divisor, opens
+// the gate and holds it for the on count; a pulsed pass closes the gate after it; a glide is a
+// run of raw passes under one control word, the gate held open and closed after the last.
+// Divisor sources (Sweep, AlternatingPair) and off-count sources (Sweep, Shrinking) all hand
+// out their next value with next().
+namespace tones {
+
+// A 16-bit value stepped with wrap-around right after each use.
+struct Sweep {
+  std::uint16_t value;
+  std::int16_t step;
+  std::uint16_t next() {
+    const std::uint16_t used = value;
+    value = static_cast<std::uint16_t>(value + step);
+    return used;
+  }
+};
+
+// A running spin count lowered with wrap-around right before each use.
+struct Shrinking {
+  std::uint16_t value;
+  std::uint16_t by;
+  std::uint16_t next() { return value = static_cast<std::uint16_t>(value - by); }
+};
+
+// Two sweeps interleaved: A at passes 1, 3, 5, ..., B at passes 2, 4, 6, ... of a run. Each
+// steps only at its own uses, so a pair carried into a later phase goes on from there.
+struct AlternatingPair {
+  Sweep a;
+  Sweep b;
+  bool b_next = false;
+  std::uint16_t next() {
+    Sweep& turn = b_next ? b : a;
+    b_next = !b_next;
+    return turn.next();
+  }
+  void set_step(std::int16_t step) { a.step = b.step = step; }
+};
+
+inline void raw_pass(std::uint16_t divisor, std::uint16_t on) {
+  pit_load_divisor(divisor);
+  speaker_gate_on();
+  spin_wait(on);
+}
+
+// Raw passes with the gate left open; opening it again at each pass changes nothing audible.
+template <class Divisors>
+void glide_passes(Divisors&& divisors, std::uint32_t passes, std::uint16_t on) {
+  for (std::uint32_t pass = 0; pass < passes; ++pass) raw_pass(divisors.next(), on);
+}
+
+template <class Divisors>
+void glide(Divisors&& divisors, std::uint32_t passes, std::uint16_t on) {
+  pit_mode_square();
+  glide_passes(divisors, passes, on);
+  speaker_gate_off();
+}
+
+// Pulsed passes without an off count: the gate is closed only for the few port accesses until
+// the next pass opens it again.
+template <class Divisors>
+void pulses(Divisors&& divisors, std::uint32_t passes, std::uint16_t on) {
+  for (std::uint32_t pass = 0; pass < passes; ++pass) {
+    raw_pass(divisors.next(), on);
+    speaker_gate_off();
+  }
+}
+
+template <class Divisors>
+void pulses(Divisors&& divisors, std::uint32_t passes, std::uint16_t on, std::uint16_t off) {
+  for (std::uint32_t pass = 0; pass < passes; ++pass) {
+    raw_pass(divisors.next(), on);
+    speaker_gate_off();
+    spin_wait(off);
+  }
+}
+
+// Pulsed passes whose off counts come from a running count that the effect keeps stepping.
+template <class Divisors, class Gaps>
+void pulses_with_gaps(Divisors&& divisors, std::uint32_t passes, std::uint16_t on, Gaps&& gaps) {
+  for (std::uint32_t pass = 0; pass < passes; ++pass) {
+    raw_pass(divisors.next(), on);
+    speaker_gate_off();
+    spin_wait(gaps.next());
+  }
+}
+
+}  // namespace tones

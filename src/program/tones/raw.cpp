@@ -1,0 +1,15 @@
+#include "program/tones/raw.h"
+
+namespace tones {
+
+void tick_wait(std::uint8_t ticks) {
+  const auto target = static_cast<std::uint8_t>(pc::bios_time_of_day().low + ticks);
+  for (;;) {
+    pc::execute(pc::Work::loop_step);
+    // The service itself counts a pending tick, so this ends even with interrupts masked.
+    if (static_cast<std::uint8_t>(pc::bios_time_of_day().low) == target) return;
+    pc::skip_time_of_day_polls();
+  }
+}
+
+}  // namespace tones

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+#include "pc/platform.h"
+#include "program/tones/ports.h"
+
+// Direct timer and gate access for the processor-timed effects. Each is a fixed, stateless
+// sequence of port accesses or a bare count-down that the effects perform in line: they cost
+// their port accesses and count-downs and nothing else.
+namespace tones {
+
+// Counter 2, low byte then high byte, mode 3 (square wave), binary. Written regardless of the
+// gate: the counter stops until the next divisor is complete.
+inline void pit_mode_square() { pc::out(port::control, port::square_wave_counter2); }
+
+// Both bytes, low first, so the counter's byte sequence stays in step. 0 counts as 65536.
+inline void pit_load_divisor(std::uint16_t divisor) {
+  pc::out(port::counter2, static_cast<std::uint8_t>(divisor & 0xFF));
+  pc::out(port::counter2, static_cast<std::uint8_t>(divisor >> 8));
+}
+
+// Bits 2-7 of port 0x61 are written back as read.
+inline void speaker_gate_on() {
+  const std::uint8_t value = pc::in(port::system);
+  pc::out(port::system, static_cast<std::uint8_t>(value | port::speaker_bits));
+}
+inline void speaker_gate_off() {
+  const std::uint8_t value = pc::in(port::system);
+  pc::out(port::system, static_cast<std::uint8_t>(value & ~port::speaker_bits));
+}
+
+// dec/jnz from `count`: 1 is the shortest wait, 0 the longest (65536 iterations).
+inline void spin_wait(std::uint16_t count) { pc::spin(count); }
+
+// Ends when the low 8 bits of the BIOS tick count reach those of the first reading plus
+// `ticks`: at the ticks-th tick from now, however close the first one is.
+void tick_wait(std::uint8_t ticks);
+
+inline void mask_interrupts() { pc::disable_interrupts(); }
+// Enables unconditionally; nothing saved is restored.
+inline void unmask_interrupts() { pc::enable_interrupts(); }
+
+}  // namespace tones

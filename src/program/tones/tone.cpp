@@ -1,0 +1,108 @@
+#include "program/tones/tone.h"
+
+#include "pc/platform.h"
+#include "program/tones/ports.h"
+
+namespace tones {
+
+namespace {
+
+constexpr std::uint32_t kTimerHz = 1193181;  // 0x1234DD
+constexpr std::uint32_t kCountsByTwo = 2386;
+constexpr std::uint32_t kCountsByOne = 1193;
+
+// The pause between latching and reading is a call of an empty routine.
+void pause() { pc::execute(pc::Work::call); }
+
+}  // namespace
+
+std::int16_t fx_i = 0;
+std::int16_t fx_j = 0;
+std::uint32_t counts_per_ms = kCountsByTwo;
+
+void start_program() {
+  fx_i = 0;
+  fx_j = 0;
+  counts_per_ms = kCountsByTwo;
+}
+
+void tone_on(std::uint16_t freq) {
+  pc::execute(pc::Work::call);
+  pc::mark("tone_on", freq);
+  if (freq < 19) return;
+  pc::execute(pc::Work::long_divide);
+  const auto divisor = static_cast<std::uint16_t>(kTimerHz / freq);
+  const std::uint8_t value = pc::in(port::system);
+  if ((value & port::speaker_bits) == 0) {
+    pc::out(port::system, static_cast<std::uint8_t>(value | port::speaker_bits));
+    pc::out(port::control, port::square_wave_counter2);
+  }
+  pc::out(port::counter2, static_cast<std::uint8_t>(divisor & 0xFF));
+  pc::out(port::counter2, static_cast<std::uint8_t>(divisor >> 8));
+}
+
+void tone_off() {
+  pc::execute(pc::Work::call);
+  const std::uint8_t value = pc::in(port::system);
+  pc::out(port::system, static_cast<std::uint8_t>(value & ~port::speaker_bits));
+}
+
+std::uint16_t read_timer0() {
+  pc::execute(pc::Work::call);
+  pc::execute(pc::Work::flags_guard);
+  const bool enabled = pc::save_and_disable_interrupts();
+  pc::out(port::control, port::latch_counter0);
+  pause();
+  const std::uint8_t low = pc::in(port::counter0);
+  pause();
+  const std::uint8_t high = pc::in(port::counter0);
+  pc::restore_interrupts(enabled);
+  return static_cast<std::uint16_t>(~(low | (high << 8)));
+}
+
+void calibrate_wait() {
+  pc::execute(pc::Work::call);
+  for (int reading = 0; reading < 100; ++reading) {
+    if ((read_timer0() & 1) == 0) {
+      counts_per_ms = kCountsByOne;
+      return;
+    }
+  }
+}
+
+void wait_ms(std::uint16_t ms) {
+  pc::execute(pc::Work::call);
+  std::uint16_t previous = read_timer0();
+  std::uint32_t stop = previous + std::uint32_t{ms} * counts_per_ms;
+  for (;;) {
+    pc::execute(pc::Work::loop_step);
+    const std::uint16_t reading = read_timer0();
+    if (stop <= 0xFFFF && reading >= stop) return;
+    if (reading < previous) {
+      if (stop < 0x10000) return;
+      stop -= 0x10000;
+    }
+    // Until a reading reaches the stop value or wraps, every further pass of this loop is the
+    // same: the machine may run those passes in one step.
+    previous = pc::skip_timer0_polls(reading, stop);
+  }
+}
+
+void beep_pair(std::uint16_t f1, std::uint16_t f2) {
+  pc::execute(pc::Work::call);
+  tone_on(f1);
+  wait_ms(25);
+  tone_off();
+  tone_on(f2);
+  wait_ms(25);
+  tone_off();
+}
+
+void tone_pulse(std::uint16_t freq, std::uint16_t ms, std::int16_t off_flag) {
+  pc::execute(pc::Work::call);
+  tone_on(freq);
+  wait_ms(ms);
+  if (off_flag != 0) tone_off();
+}
+
+}  // namespace tones

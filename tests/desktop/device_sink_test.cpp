@@ -1,0 +1,111 @@
+#include "desktop/device_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/pacer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// SDL's dummy driver takes samples at the real rate with no sound card, so the ring, the
+// waits and the underrun count are tested without one.
+class DeviceSinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    try {
+      sink_ = std::make_unique<desktop::DeviceSink>();
+    } catch (const std::runtime_error& e) {
+      GTEST_SKIP() << e.what();
+    }
+  }
+  void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+
+  std::unique_ptr<desktop::DeviceSink> sink_;
+};
+
+TEST_F(DeviceSinkTest, WaitsUntilTheQueueIsDownToTheThreshold) {
+  const std::vector<float> tone(12'000, 0.1f);  // 250 ms
+  sink_->write(tone);
+  EXPECT_EQ(sink_->written(), 12'000u);
+  sink_->wait_until_queued_at_most(960);
+  EXPECT_LE(sink_->queued(), 960u);
+  EXPECT_GE(sink_->played(), 12'000u - 960);
+  EXPECT_FALSE(sink_->lost());
+}
+
+TEST_F(DeviceSinkTest, WritingMoreThanTheRingHoldsWaitsForRoom) {
+  const std::vector<float> tone(3 * desktop::DeviceSink::kRingSamples, 0.1f);
+  sink_->write(tone);
+  EXPECT_EQ(sink_->written(), tone.size());
+  EXPECT_GE(sink_->played(), tone.size() - desktop::DeviceSink::kRingSamples);
+}
+
+TEST_F(DeviceSinkTest, UnderrunsAreCountedOnlyOnceSamplesFlow) {
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(sink_->underruns(), 0u) << "before the first write the card plays silence by design";
+  const std::vector<float> few(100, 0.1f);
+  sink_->write(few);
+  sink_->wait_until_played(100);
+  std::this_thread::sleep_for(30ms);  // several periods with nothing queued
+  EXPECT_GT(sink_->underruns(), 0u);
+}
+
+TEST_F(DeviceSinkTest, DevicePacerKeepsTheProducerWithinItsLead) {
+  desktop::DevicePacer pacer(*sink_);
+  EXPECT_GE(pacer.lead(), 2 * sink_->period());
+  const std::vector<float> slice(240, 0.0f);  // 5 ms, as between two syncs
+  std::uint64_t produced = 0;
+  for (int i = 0; i < 40; ++i) {
+    sink_->write(slice);
+    produced += slice.size();
+    pacer.wait_for(produced);
+    ASSERT_LE(produced - sink_->played(), pacer.lead());
+  }
+}
+
+// SDL's disk driver writes what the card would play to a file and reports the device
+// disconnected when a write fails, as it does for an unplugged card: on /dev/full at once.
+TEST(DeviceSink, ADeviceSdlDisconnectsIsLostAndNothingWaitsForIt) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+  std::unique_ptr<desktop::DeviceSink> sink;
+  try {
+    sink = std::make_unique<desktop::DeviceSink>();
+  } catch (const std::runtime_error& e) {
+    GTEST_SKIP() << e.what();
+  }
+  for (int i = 0; i < 100 && !sink->lost(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(sink->lost());
+  // A second of sound, far more than the ring holds: dropped rather than waited for.
+  const std::vector<float> second(48'000, 0.1f);
+  sink->write(second);
+  sink->wait_until_played(sink->written() + 48'000);
+  EXPECT_LT(sink->written(), second.size());
+  sink->close();
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(DeviceSink, OpeningWithoutAUsableDriverFailsWithOneLine) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  try {
+    desktop::DeviceSink sink;
+    ADD_FAILURE() << "opened a device on a driver that does not exist";
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind("no sound card: ", 0), 0u) << what;
+    EXPECT_GT(what.size(), std::string("no sound card: ").size());
+    EXPECT_EQ(what.find('\n'), std::string::npos);
+  }
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "desktop/file_sink.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vornaby-file-sink-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+struct Read {
+  SF_INFO info{};
+  std::vector<short> samples;
+};
+
+Read read(const std::string& path) {
+  Read r;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
+  if (!f) throw std::runtime_error(sf_strerror(nullptr));
+  r.samples.resize(static_cast<std::size_t>(r.info.frames));
+  sf_read_short(f, r.samples.data(), r.info.frames);
+  sf_close(f);
+  return r;
+}
+
+TEST_F(FileSinkTest, WritesSixteenBitMonoAt48kHzInTheFormatOfTheName) {
+  std::vector<float> ramp;
+  for (int i = 0; i < 10'000; ++i) ramp.push_back(static_cast<float>(i % 200 - 100) / 100.0f);
+  const std::pair<const char*, int> cases[] = {{"a.wav", SF_FORMAT_WAV},
+                                               {"b.flac", SF_FORMAT_FLAC},
+                                               {"C.WAV", SF_FORMAT_WAV},
+                                               {"d.FlaC", SF_FORMAT_FLAC}};
+  for (auto [name, major] : cases) {
+    desktop::FileSink sink(path(name));
+    sink.write(std::span(ramp).first(4000));
+    sink.write(std::span(ramp).subspan(4000));
+    sink.close();
+    const Read r = read(path(name));
+    EXPECT_EQ(r.info.format, major | SF_FORMAT_PCM_16) << name;
+    EXPECT_EQ(r.info.samplerate, 48'000);
+    EXPECT_EQ(r.info.channels, 1);
+    ASSERT_EQ(r.samples.size(), ramp.size()) << name;
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+      ASSERT_EQ(r.samples[i], static_cast<short>(std::lround(ramp[i] * 32767))) << name << " sample " << i;
+  }
+}
+
+TEST_F(FileSinkTest, RoundsSymmetricallyAndClampsFullScale) {
+  const float in[] = {0.25f, -0.25f, 1.5f, -1.5f, 0.0f};
+  {
+    desktop::FileSink sink(path("r.wav"));
+    sink.write(in);
+    sink.close();
+  }
+  EXPECT_EQ(read(path("r.wav")).samples, (std::vector<short>{8192, -8192, 32767, -32767, 0}));
+}
+
+TEST_F(FileSinkTest, RefusesOtherNamesWithoutCreatingAFile) {
+  for (const char* name : {"x.mp3", "x.wav.txt", "wav", "x."}) {
+    try {
+      desktop::FileSink sink(path(name));
+      ADD_FAILURE() << name << " accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(".wav or .flac"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(path(name)));
+  }
+}
+
+TEST_F(FileSinkTest, UnwritablePathGivesOneLineNamingIt) {
+  const std::string bad = path("no/such/dir/out.wav");
+  try {
+    desktop::FileSink sink(bad);
+    FAIL() << "opened " << bad;
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot write " + bad + ": ", 0), 0u) << e.what();
+  }
+}
+
+TEST_F(FileSinkTest, AnUnfinishedFileIsRemoved) {
+  {
+    desktop::FileSink sink(path("abandoned.flac"));
+    const std::vector<float> silence(1000);
+    sink.write(silence);
+    EXPECT_TRUE(fs::exists(path("abandoned.flac")));
+  }
+  EXPECT_FALSE(fs::exists(path("abandoned.flac")));
+}
+
+TEST_F(FileSinkTest, AFailedWriteThrowsAndLeavesNothing) {
+  // A name on a full disk: every write fails.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", path("full.wav"));
+  const std::vector<float> tone(48'000, 0.25f);
+  EXPECT_THROW(
+      {
+        desktop::FileSink sink(path("full.wav"));
+        for (int i = 0; i < 10; ++i) sink.write(tone);
+        sink.close();
+      },
+      std::runtime_error);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path("full.wav"))));
+}
+
+}  // namespace

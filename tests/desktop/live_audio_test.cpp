@@ -1,0 +1,60 @@
+#include "desktop/live_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "pc/platform.h"
+#include "program/tones/tone.h"
+#include "session/keyless_host.h"
+#include "session/session.h"
+
+namespace {
+
+// Without a sound card the run goes on, silent and paced, and says why.
+TEST(LiveAudio, WithoutASoundCardPlaysSilentlyAndSaysSo) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  session::Session session;
+  desktop::LiveAudio live;
+  session.sound_to(live);
+  session::KeylessHost host([&live] { live.sync(); });
+  session.attach(host);
+  session.run([&session] {
+    tones::tone_on(1000);
+    session.machine().idle(pc::from_ms(30));
+    tones::tone_off();
+  });
+  live.finish();
+  EXPECT_FALSE(live.has_device());
+  EXPECT_NE(live.notice().find("played silently"), std::string::npos) << live.notice();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// The card goes away (SDL's disk driver on /dev/full fails its first write): the run goes on
+// silent, still held to real time, and says why.
+TEST(LiveAudio, WhenTheCardGoesAwayPlaysOnSilentlyPacedAndSaysSo) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+  session::Session session;
+  desktop::LiveAudio live;
+  ASSERT_TRUE(live.open()) << live.notice();
+  session.sound_to(live);
+  session::KeylessHost host([&live] { live.sync(); });
+  session.attach(host);
+  const auto start = std::chrono::steady_clock::now();
+  session.run([&session] {
+    tones::tone_on(1000);
+    session.machine().idle(pc::from_ms(500));  // a hundred syncs
+    tones::tone_off();
+  });
+  const auto took = std::chrono::steady_clock::now() - start;
+  live.finish();
+  EXPECT_FALSE(live.has_device());
+  EXPECT_EQ(live.notice(), "the sound card went away during play; the rest was silent");
+  EXPECT_GE(took, std::chrono::milliseconds(400)) << "went on unpaced";
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

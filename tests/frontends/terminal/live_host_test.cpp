@@ -1,0 +1,120 @@
+#include "frontends/terminal/live_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "frontends/terminal/terminal.h"
+#include "pc/machine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pc::from_ms;
+
+// A terminal whose input arrives at given virtual times of the machine.
+class FakeTerminal final : public term::TerminalIo {
+ public:
+  explicit FakeTerminal(const pc::Machine& m) : m_(m) {}
+
+  void type_at(pc::VTime t, std::string bytes) { input_.emplace_back(t, std::move(bytes)); }
+
+  void present(const pc::TextScreen& screen) override { frames.push_back(screen.version()); }
+  bool wait_input(int timeout_ms) override {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    return ready();
+  }
+  std::string read() override {
+    std::string out;
+    while (ready()) {
+      out += input_.front().second;
+      input_.erase(input_.begin());
+    }
+    return out;
+  }
+  bool utf8() const override { return true; }
+
+  std::vector<std::uint64_t> frames;
+
+ private:
+  bool ready() const { return !input_.empty() && input_.front().first <= m_.now(); }
+
+  const pc::Machine& m_;
+  std::vector<std::pair<pc::VTime, std::string>> input_;
+};
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+TEST(LiveHost, WithoutAHookVirtualTimeNeverRunsAheadOfTheHostClock) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  term::LiveHost host(t);
+  m.set_host(&host);
+  const Clock::time_point start = Clock::now();
+  const pc::VTime v0 = m.now();
+  double worst = -1e9;
+  while (m.now() - v0 < from_ms(300)) {
+    m.idle(from_ms(1));
+    worst = std::max(worst, pc::to_ms(m.now() - v0) - ms_since(start));
+  }
+  EXPECT_LE(worst, 30.0);
+}
+
+TEST(LiveHost, KeysTypedDuringAMaskedEffectWaitInTheKeyboardAndActAfterIt) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  t.type_at(from_ms(50), "q");
+  t.type_at(from_ms(60), "\x1bx");  // Alt-X
+  term::LiveHost host(t, [](pc::Machine&) {});
+  m.set_host(&host);
+  m.disable_interrupts();
+  while (m.now() < from_ms(80)) m.spin(1000);
+  EXPECT_TRUE(m.keyboard().hardware_pending());
+  EXPECT_FALSE(m.keyboard().has_key());
+  m.enable_interrupts();
+  EXPECT_EQ(m.bios_read_key(), 0x1071);
+  EXPECT_EQ(m.bios_read_key(), 0x2D00);
+}
+
+TEST(LiveHost, LoneEscIsTheEscKeyOnceTheEscapeTimeoutRanOut) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  t.type_at(0, "\x1b");
+  term::LiveHost host(t);
+  m.set_host(&host);
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(m.bios_read_key(), 0x011B);
+  EXPECT_GE(ms_since(start), term::KeyDecoder::kEscapeTimeoutMs);
+}
+
+TEST(LiveHost, RedrawsOnlyChangesAndAtMostSixtyTimesASecond) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  term::LiveHost host(t);
+  m.set_host(&host);
+  m.idle(from_ms(500));            // an effect: the screen does not change
+  EXPECT_EQ(t.frames.size(), 1u);  // the first picture only
+  t.frames.clear();
+
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; m.now() < from_ms(800); ++i) {
+    m.screen().set(0, 0, pc::Cell{static_cast<std::uint8_t>(i), 0x07});
+    m.idle(from_ms(1));
+  }
+  EXPECT_GE(t.frames.size(), 1u);
+  EXPECT_LE(static_cast<double>(t.frames.size()), ms_since(start) / 16.0 + 1);
+
+  // A change made just before the program waits for a key shows at once.
+  t.type_at(m.now() + from_ms(1), "a");
+  m.screen().set(1, 1, pc::Cell{'!', 0x07});
+  m.bios_read_key();
+  EXPECT_EQ(t.frames.back(), m.screen().version());
+}
+
+}  // namespace

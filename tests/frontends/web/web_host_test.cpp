@@ -1,0 +1,165 @@
+#include "frontends/web/web_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "dsp/speaker_model.h"
+#include "pc/bios_keys.h"
+#include "pc/platform.h"
+#include "program/effects/names.h"
+#include "program/shell/program.h"
+#include "session/render.h"
+#include "session/session.h"
+
+namespace {
+
+// A page whose worklet takes 48 samples a millisecond of its clock, which only sleeping
+// moves on, while it has any; a dry ring plays silence that does not count. `stall_*` holds
+// the worklet still, as a busy audio thread would.
+class FakePage final : public web::Page {
+ public:
+  void write_samples(std::span<const float> s) override {
+    samples.insert(samples.end(), s.begin(), s.end());
+    max_ahead = std::max(max_ahead, samples.size() - samples_played());
+  }
+  std::uint64_t samples_played() override {
+    if (clock_ms < stall_from_ms || clock_ms >= stall_until_ms)
+      played_ = std::min<std::uint64_t>(samples.size(),
+                                        played_ + static_cast<std::uint64_t>((clock_ms - taken_at_ms_) * 48));
+    taken_at_ms_ = clock_ms;
+    return played_;
+  }
+  void sleep_ms(int ms) override { clock_ms += ms; }
+  double now_ms() override { return clock_ms; }
+
+  double clock_ms = 0;
+  double stall_from_ms = 0, stall_until_ms = 0;
+  std::vector<float> samples;
+  std::uint64_t max_ahead = 0;
+
+ private:
+  std::uint64_t played_ = 0;
+  double taken_at_ms_ = 0;
+};
+
+// What a sync may add beyond the lead: one sync interval of samples.
+constexpr std::uint64_t kSyncSamples = pc::Machine::kDefaultSyncInterval / pc::kUnitsPerSample48k + 1;
+
+// A session whose sound and front end are the web host, as the page runs the demo.
+struct WebRun {
+  session::Session session;
+  FakePage page;
+  web::WebHost host{page};
+  explicit WebRun(dsp::SpeakerModel model = dsp::SpeakerModel::ideal) {
+    session.sound_to(host, dsp::SpeakerStage(model));
+    session.attach(host);
+  }
+  void idle(pc::VTime span) {
+    session.run([this, span] { session.machine().idle(span); });
+  }
+};
+
+TEST(WebHost, HoldsVirtualTimeToWhatIsPlayed) {
+  WebRun run;
+  run.idle(pc::from_ms(2000));
+  EXPECT_EQ(run.page.samples.size(), 96'000u);
+  EXPECT_EQ(run.host.samples_written(), 96'000u);
+  EXPECT_LE(run.page.max_ahead, web::WebHost::kLeadSamples + kSyncSamples);
+  // Two seconds of sound take two seconds to play, less the lead kept queued at the end.
+  EXPECT_GE(run.page.clock_ms, 2000.0 - 20 - 5);
+  EXPECT_LE(run.page.clock_ms, 2000.0);
+}
+
+TEST(WebHost, AStalledWorkletHoldsTheProgramBack) {
+  WebRun run;
+  run.page.stall_from_ms = 300;
+  run.page.stall_until_ms = 700;
+  run.idle(pc::from_ms(1000));
+  EXPECT_LE(run.page.max_ahead, web::WebHost::kLeadSamples + kSyncSamples);
+  // The 400 ms the worklet stood still are added to the run, not skipped or made up.
+  EXPECT_GE(run.page.clock_ms, 1400.0 - 20 - 5);
+  EXPECT_LE(run.page.clock_ms, 1400.0);
+}
+
+// The page hears what an offline render of the same model hears, sample for sample: pacing
+// and the sink in between change nothing.
+TEST(WebHost, ThePageGetsTheSessionsHeardSamples) {
+  const effects::Item* item = effects::find_item("swanson");
+  ASSERT_NE(item, nullptr);
+  for (const dsp::SpeakerModel model : {dsp::SpeakerModel::ideal, dsp::SpeakerModel::cone}) {
+    const std::vector<float> rendered =
+        session::render_routine(item->routine, pc::default_cpu(), {.speaker = model});
+    session::Session session;
+    shell::start_up();
+    FakePage page;
+    web::WebHost host(page);
+    session.sound_to(host, dsp::SpeakerStage(model));
+    session.attach(host);
+    session.run(item->routine);
+    ASSERT_GT(rendered.size(), 40'000u);
+    EXPECT_EQ(page.samples, rendered) << dsp::name_of(model);
+  }
+}
+
+TEST(WebHost, KeysReachTheMachineAtTheNextSync) {
+  WebRun run;
+  run.host.press(pc::keys::kEnter);
+  run.host.press(pc::keys::kAltX);
+  EXPECT_FALSE(run.session.machine().keyboard().has_key());
+  run.idle(pc::Machine::kDefaultSyncInterval);
+  pc::Keyboard& keyboard = run.session.machine().keyboard();
+  ASSERT_EQ(keyboard.buffered(), 2u);
+  EXPECT_EQ(keyboard.pop(), pc::keys::kEnter);
+  EXPECT_EQ(keyboard.pop(), pc::keys::kAltX);
+}
+
+TEST(WebHost, WaitingForAKeyLetsThePagesTimePass) {
+  WebRun run;
+  pc::Machine& machine = run.session.machine();
+  const pc::VTime before = machine.now();
+  run.host.wait_for_key(machine);
+  EXPECT_EQ(machine.now() - before, pc::from_ms(web::WebHost::kKeyWaitMs));
+  EXPECT_FALSE(machine.keyboard().has_key());
+  // A key typed meanwhile is in the keyboard's buffer when the wait returns (its interrupt
+  // takes a few microseconds of virtual time on top).
+  run.host.press(pc::keys::kEsc);
+  run.host.wait_for_key(machine);
+  EXPECT_TRUE(machine.keyboard().has_key());
+  EXPECT_GE(machine.now() - before, pc::from_ms(2 * web::WebHost::kKeyWaitMs));
+  EXPECT_LT(machine.now() - before, pc::from_ms(2 * web::WebHost::kKeyWaitMs + 1));
+}
+
+// The demo waiting at its main screen: the page's clock and virtual time go on together, the
+// worklet's ring is kept fed, and a key typed meanwhile reaches the program.
+TEST(WebHost, TheDemoWaitsForKeysInPageTime) {
+  // Types Alt-X once the page's clock passes a second, which ends the demo through its
+  // farewell screen.
+  struct Typist final : pc::Host {
+    explicit Typist(WebRun& r) : run(r) {}
+    void sync(pc::Machine& m) override { run.host.sync(m); }
+    void wait_for_key(pc::Machine& m) override {
+      ++waits;
+      if (!typed && run.page.clock_ms >= 1000) {
+        run.host.press(pc::keys::kAltX);
+        typed = true;
+      }
+      run.host.wait_for_key(m);
+    }
+    WebRun& run;
+    int waits = 0;
+    bool typed = false;
+  };
+  WebRun run;
+  Typist typist(run);
+  run.session.attach(typist);
+  EXPECT_EQ(run.session.run(shell::demo), 0);
+  EXPECT_TRUE(typist.typed);
+  EXPECT_GT(typist.waits, 100);
+  EXPECT_LE(run.page.max_ahead, web::WebHost::kLeadSamples + kSyncSamples);
+  // The run lasted as long as its sound, less the lead queued at the end.
+  EXPECT_NEAR(run.page.clock_ms, static_cast<double>(run.page.samples.size()) / 48.0, 25);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "program/tones/raw.h"
+
+#include <gtest/gtest.h>
+
+#include "program/tones/passes.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using pc::TraceEvent;
+using testing_support::MachineTest;
+
+class RawTest : public MachineTest {};
+
+TEST_F(RawTest, LoadDivisorWritesBothBytesLowFirst) {
+  const std::uint16_t cases[] = {0, 1, 59, 0x00FF, 0x0100, 0x1234, 65535};
+  for (const std::uint16_t d : cases) {
+    const std::size_t from = log_.events.size();
+    tones::pit_load_divisor(d);
+    EXPECT_EQ(writes(from), (std::vector<PortWrite>{{0x42, static_cast<std::uint8_t>(d & 0xFF)},
+                                                    {0x42, static_cast<std::uint8_t>(d >> 8)}}))
+        << d;
+  }
+  tones::pit_mode_square();
+  EXPECT_EQ(writes().back(), (PortWrite{0x43, 0xB6}));
+}
+
+TEST_F(RawTest, GateSwitchesOnlyBits0And1) {
+  pc::out(0x61, 0x0C);  // parity checks off: bits 2 and 3 set
+  for (const bool on : {true, false, true, true}) {
+    const std::size_t from = log_.events.size();
+    if (on)
+      tones::speaker_gate_on();
+    else
+      tones::speaker_gate_off();
+    ASSERT_EQ(log_.events[from].type, TraceEvent::Type::in);
+    const auto read = static_cast<std::uint8_t>(log_.events[from].value);
+    const auto w = writes(from);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].port, 0x61);
+    EXPECT_EQ(w[0].value, on ? (read | 0x03) : (read & 0xFC));
+    EXPECT_EQ(w[0].value & 0xFC, read & 0xFC);
+  }
+}
+
+TEST(RawGate, OpeningAnOpenGateLeavesTheToneRunning) {
+  std::vector<pc::VTime> edges[2];
+  for (int again = 0; again < 2; ++again) {
+    pc::Machine m;
+    pc::Bind bind(m);
+    tones::pit_mode_square();
+    tones::pit_load_divisor(1000);
+    tones::speaker_gate_on();
+    m.idle(pc::from_ms(3) + 12345);
+    if (again) tones::speaker_gate_on();
+    m.idle_until(pc::from_ms(10));
+    edges[again] = m.edges_until(m.now());
+  }
+  EXPECT_GT(edges[0].size(), 20u);
+  EXPECT_EQ(edges[0], edges[1]);
+}
+
+TEST(RawSpin, CountsDownOneClockStepOfItsIterations) {
+  const std::pair<std::uint16_t, std::uint32_t> cases[] = {{1, 1}, {2, 2}, {65535, 65535}, {0, 65536}};
+  for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
+    for (const auto& [count, iterations] : cases) {
+      pc::Machine m(cpu);
+      pc::Bind bind(m);
+      pc::TraceLog log;
+      m.set_trace(&log);
+      m.disable_interrupts();  // no timer interrupt lengthens the wait
+      const pc::VTime start = m.now();
+      tones::spin_wait(count);
+      EXPECT_EQ(m.now() - start, cpu.spin(iterations)) << cpu.name << " " << count;
+      ASSERT_EQ(log.events.size(), 2u);
+      EXPECT_EQ(log.events[1].type, TraceEvent::Type::spin);
+      EXPECT_EQ(log.events[1].value, iterations);
+    }
+  }
+}
+
+constexpr pc::VTime kTick = 65536 * pc::kUnitsPerPitClock;
+
+TEST(RawTickWait, EndsAtTheNthTickHoweverCloseTheFirstIs) {
+  for (const bool masked : {false, true}) {
+    pc::Machine m;
+    pc::Bind bind(m);
+    if (masked) tones::mask_interrupts();
+    const struct {
+      pc::VTime before_tick;  // how long before a tick the wait starts
+      std::uint8_t ticks;
+      double min_periods, max_periods;
+    } cases[] = {
+        {pc::from_ns(20'000), 1, 0.0, 0.001},
+        {kTick - pc::from_ns(20'000), 1, 0.999, 1.0},
+        {kTick / 2, 30, 29.5, 29.501},
+        {pc::from_ns(20'000), 255, 254.0, 254.001},
+    };
+    for (const auto& c : cases) {
+      m.idle_until(m.pit().next_rising_edge(0, m.now()) - c.before_tick);
+      const std::uint32_t ticks = m.ticks();
+      const pc::VTime start = m.now();
+      tones::tick_wait(c.ticks);
+      const double periods = static_cast<double>(m.now() - start) / kTick;
+      EXPECT_GE(periods, c.min_periods) << int{c.ticks} << (masked ? " masked" : "");
+      EXPECT_LE(periods, c.max_periods) << int{c.ticks} << (masked ? " masked" : "");
+      EXPECT_EQ(m.ticks() - ticks, c.ticks) << "the service counts the ticks although they are masked";
+    }
+    EXPECT_EQ(m.interrupts_enabled(), !masked);
+    tones::unmask_interrupts();
+    EXPECT_TRUE(m.interrupts_enabled());
+  }
+}
+
+TEST(RawTickWait, FastForwardedWaitEndsWhereTheLiteralLoopDoes) {
+  for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
+    for (const int ticks : {1, 2, 30}) {
+      for (const bool masked : {false, true}) {
+        pc::VTime ends[2];
+        for (int traced = 0; traced < 2; ++traced) {
+          pc::Machine m(cpu);
+          pc::Bind bind(m);
+          pc::SummaryCounter counter;
+          if (traced) m.set_trace(&counter);
+          m.idle(static_cast<pc::VTime>(ticks) * 77'777'777'777u);  // vary the phase
+          if (masked) tones::mask_interrupts();
+          tones::tick_wait(static_cast<std::uint8_t>(ticks));
+          tones::spin_wait(1000);
+          tones::tick_wait(1);
+          ends[traced] = m.now();
+        }
+        EXPECT_EQ(ends[0], ends[1]) << cpu.name << " " << ticks << (masked ? " masked" : "");
+      }
+    }
+  }
+}
+
+TEST(RawPasses, AlternatingPairStepsEachSequenceAtItsOwnUses) {
+  tones::AlternatingPair pair{{100, -50}, {10, 7}};
+  std::vector<std::uint16_t> played;
+  for (int i = 0; i < 5; ++i) played.push_back(pair.next());
+  pair.set_step(1);
+  for (int i = 0; i < 3; ++i) played.push_back(pair.next());
+  // A plays 100, 50, 0, then 65486 + 1 ... B plays 10, 17, then 24 + 1 ...
+  EXPECT_EQ(played, (std::vector<std::uint16_t>{100, 10, 50, 17, 0, 24, 65486, 25}));
+}
+
+}  // namespace
