@@ -14,7 +14,7 @@ const site = process.env.VORNABY_SITE;
 const build = process.env.VORNABY_BUILD;
 assert.ok(site && build, 'VORNABY_SITE and VORNABY_BUILD must be set (scripts/test-web sets them)');
 const kWidth = 720;
-const kHeight = 400;
+const kHeight = 540; // the 720 x 400 frame at 4:3, as the page shows it at the tests' window size
 
 let browser;
 let work;
@@ -46,32 +46,44 @@ async function start(page) {
 }
 
 // The native run of the demo on the key list `keys` (as `vornaby headless --keys` reads it):
-// its last VGA frame, and the cells whose pixels depend on the blink phase (blinking text, the
-// cursor's underline), in which the page's frame may be drawn at another phase.
+// its last VGA frame at 4:3, as the page shows it at a window of this size, and the pixels that
+// depend on the blink phase (of blinking text and the cursor's underline), at which the page's
+// frame may be drawn at another moment.
 function nativeFrame(keys) {
   const name = join(work, `frame-${keys.replace(/\W/g, '_')}`);
-  execFileSync(join(build, 'web_frame_dump'), ['--keys', keys, '--png', `${name}.png`, '--screen', `${name}.txt`]);
+  execFileSync(join(build, 'web_frame_dump'),
+    ['--keys', keys, '--png', `${name}.png`, '--aspect', '--screen', `${name}.txt`]);
   const png = readPng(readFileSync(`${name}.png`));
   assert.deepEqual([png.width, png.height], [kWidth, kHeight]);
   const lines = readFileSync(`${name}.txt`, 'utf8').split('\n');
-  const phased = new Uint8Array(kWidth * kHeight);
+  // Which of the VGA's 400 lines and 720 dots each phased cell takes...
+  const phased400 = new Uint8Array(kWidth * 400);
   const mark = (row, col, firstLine, lastLine) => {
     for (let y = row * 16 + firstLine; y <= row * 16 + lastLine; y++)
-      for (let x = col * 9; x < col * 9 + 9; x++) phased[y * kWidth + x] = 1;
+      for (let x = col * 9; x < col * 9 + 9; x++) phased400[y * kWidth + x] = 1;
   };
   for (let row = 0; row < 25; row++)
     for (let col = 0; col < 80; col++)
       if (parseInt(lines[25 + row].slice(2 * col, 2 * col + 2), 16) & 0x80) mark(row, col, 0, 15);
   const [, cursorRow, cursorCol] = /^cursor (\d+) (\d+)$/.exec(lines[50]).map(Number);
   if (cursorRow < 25 && cursorCol < 80) mark(cursorRow, cursorCol, 14, 15);
+  // ... and the rows of the 4:3 picture that take anything of those lines.
+  const phased = new Uint8Array(kWidth * kHeight);
+  for (let y = 0; y < kHeight; y++) {
+    const first = Math.floor((y * 400) / kHeight);
+    const last = Math.ceil(((y + 1) * 400) / kHeight) - 1;
+    for (let line = first; line <= last; line++)
+      for (let x = 0; x < kWidth; x++) if (phased400[line * kWidth + x]) phased[y * kWidth + x] = 1;
+  }
   return { rgb: png.rgb, phased };
 }
 
 async function canvasRgb(page) {
-  const rgba = await page.evaluate(() => {
+  const { width, height, rgba } = await page.evaluate(() => {
     const c = document.getElementById('screen');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    return { width: c.width, height: c.height, rgba: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data) };
   });
+  assert.deepEqual([width, height], [kWidth, kHeight], 'the canvas size');
   const rgb = Buffer.alloc(kWidth * kHeight * 3);
   for (let s = 0, d = 0; s < rgba.length; s += 4, d += 3) {
     rgb[d] = rgba[s];

@@ -1,6 +1,7 @@
 // The C functions the page calls (exported to JavaScript; docs/web.md lists them).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "program/shell/program.h"
 #include "session/render.h"
 #include "session/session.h"
+#include "vga/scale.h"
 
 // The page side, in the JavaScript object the page passes as Module.page.
 EM_JS(void, page_write_samples, (const float* samples, int count),
@@ -102,14 +104,19 @@ EMSCRIPTEN_KEEPALIVE int vornaby_key(const char* name, unsigned modifiers) {
   return code;
 }
 
-// The frame: 720 x 400 RGB bytes, row 0 at the top; the buffer stays where it is.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_frame() { return view.frame().rgb.data(); }
+// The picture of the last update: RGB bytes, row 0 at the top, vornaby_picture_width() x
+// vornaby_picture_height().
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_picture() { return view.picture().rgb.data(); }
+EMSCRIPTEN_KEEPALIVE int vornaby_picture_width() { return view.picture().width; }
+EMSCRIPTEN_KEEPALIVE int vornaby_picture_height() { return view.picture().height; }
 
-// Redraws the frame from the demo's screen if it can have changed since the last call (the
-// screen, the cursor's or the blinking text's phase); returns 1 when it was redrawn.
-EMSCRIPTEN_KEEPALIVE int vornaby_frame_update() {
+// Redraws the demo's screen as a 4:3 display shows it, 720 x 540 pixels times `factor` (1 to
+// 8), if it can have changed since the last call (the screen, the cursor's or the blinking
+// text's phase, the size); returns 1 when it was redrawn.
+EMSCRIPTEN_KEEPALIVE int vornaby_picture_update(int factor) {
   if (!demo) return 0;
-  return view.update(demo->session.machine().screen(), demo->session.machine().now()) ? 1 : 0;
+  const int f = std::clamp(factor, 1, vga::kMaxScale);
+  return view.update(demo->session.machine().screen(), demo->session.machine().now(), f) ? 1 : 0;
 }
 
 // The catalogue as JSON: [{"title": ..., "items": [{"label", "routine", "timing",

@@ -2,15 +2,16 @@
 
 #include "vga/blink.h"
 #include "vga/rasterizer.h"
+#include "vga/scale.h"
 
 namespace web {
 
-FrameView::FrameView() : frame_(vga::kFrameWidth, vga::kFrameHeight) {}
-
-bool FrameView::update(const pc::TextScreen& screen, pc::VTime now) {
-  if (drawn_ && screen.version() == version_ && now < next_change_) return false;
+bool FrameView::update(const pc::TextScreen& screen, pc::VTime now, int factor) {
+  if (drawn_ && factor == factor_ && screen.version() == version_ && now < next_change_) return false;
   vga::rasterize(screen, now, frame_);
+  vga::scale(frame_, factor, true, picture_);
   drawn_ = true;
+  factor_ = factor;
   version_ = screen.version();
   next_change_ = vga::next_blink_change(now);
   return true;

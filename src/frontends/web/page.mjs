@@ -4,8 +4,6 @@
 // rate, which makes the worklet resample; for trying that path); joined by &.
 import createVornaby from './vornaby.js';
 
-const kWidth = 720;
-const kHeight = 400;
 const kRate = 48000;
 const kShift = 1, kCtrl = 2, kAlt = 4; // modifier bits of vornaby_key
 
@@ -20,7 +18,6 @@ const itemSelect = document.getElementById('item');
 const playButton = document.getElementById('play');
 const downloadButton = document.getElementById('download');
 const context2d = canvas.getContext('2d');
-const image = context2d.createImageData(kWidth, kHeight);
 
 // What tests and measurements read; nothing on the page depends on it.
 const probe = { firstFrameMs: null, keyToSoundMs: [], runs: 0, lastStatus: null, running: false };
@@ -118,21 +115,33 @@ probe.outputLatency = () =>
   `output latency ${(sound.context?.outputLatency * 1000).toFixed(1)} ms`;
 
 // --- the screen ----------------------------------------------------------------------------
-// Shown at 4:3, the height a whole multiple of 400 when that fits.
+// The module draws the VGA frame as a 4:3 display shows it, 720 x 540 pixels a step; the
+// canvas takes as many steps as fit and maps them one to one onto the screen's pixels, so
+// the picture stays sharp. Where not even one step fits, the browser shrinks it.
+let factor = 1;
 function fitCanvas() {
-  const roomW = window.innerWidth - 24;
-  const roomH = window.innerHeight - 120;
-  let h = Math.floor(roomH / kHeight) * kHeight;
-  if (h === 0 || (h * 4) / 3 > roomW) h = Math.min(roomH, (roomW * 3) / 4);
-  h = Math.max(h, 200);
-  canvas.style.height = `${Math.round(h)}px`;
-  canvas.style.width = `${Math.round((h * 4) / 3)}px`;
+  const dpr = window.devicePixelRatio || 1;
+  const roomW = Math.max(1, window.innerWidth - 24) * dpr;
+  const roomH = Math.max(1, window.innerHeight - 120) * dpr;
+  factor = Math.max(1, Math.min(8, Math.floor(Math.min(roomW / 720, roomH / 540))));
+  const shrink = Math.min(1, roomW / (720 * factor), roomH / (540 * factor));
+  canvas.style.width = `${(720 * factor * shrink) / dpr}px`;
+  canvas.style.height = `${(540 * factor * shrink) / dpr}px`;
 }
 window.addEventListener('resize', fitCanvas);
 fitCanvas();
 
+let image = null;
 function drawFrame(mod) {
-  const rgb = mod.HEAPU8.subarray(mod._vornaby_frame(), mod._vornaby_frame() + kWidth * kHeight * 3);
+  const width = mod._vornaby_picture_width();
+  const height = mod._vornaby_picture_height();
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  if (image?.width !== width || image?.height !== height) image = context2d.createImageData(width, height);
+  const at = mod._vornaby_picture();
+  const rgb = mod.HEAPU8.subarray(at, at + width * height * 3);
   const rgba = image.data;
   for (let s = 0, d = 0; s < rgb.length; s += 3, d += 4) {
     rgba[d] = rgb[s];
@@ -183,7 +192,7 @@ async function startDemo() {
   probe.running = true;
   probe.runs++;
   const frames = () => {
-    if (mod._vornaby_frame_update()) drawFrame(mod);
+    if (mod._vornaby_picture_update(factor)) drawFrame(mod);
     if (demo === mod) requestAnimationFrame(frames);
   };
   requestAnimationFrame(frames);
@@ -192,7 +201,7 @@ async function startDemo() {
   demo = null;
   probe.running = false;
   probe.lastStatus = status;
-  if (mod._vornaby_frame_update()) drawFrame(mod);
+  if (mod._vornaby_picture_update(factor)) drawFrame(mod);
   const error = optionError(status, cpu, speaker);
   overlayText.textContent = error ?? 'Click or press a key to start again';
   overlayNote.textContent = error ? '' : `The demo ended (exit status ${status}).`;

@@ -1,6 +1,7 @@
-// web_frame_dump --keys LIST --png FILE --screen FILE: the demo run headless on the key list
-// until it runs out, then the last VGA frame as a PNG picture and the screen as text, as
-// `vornaby headless` writes them; the browser tests compare the page's canvas with it.
+// web_frame_dump --keys LIST --png FILE [--aspect] --screen FILE: the demo run headless on the
+// key list until it runs out, then the last VGA frame as a PNG picture (at 4:3 with --aspect)
+// and the screen as text, as `vornaby headless` writes them; the browser tests compare the
+// page's canvas with it.
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -12,17 +13,33 @@
 #include "session/scripted_host.h"
 #include "session/session.h"
 #include "vga/rasterizer.h"
+#include "vga/scale.h"
 #include "vga/screen_dump.h"
 
 int main(int argc, char** argv) {
-  if (argc != 7 || std::string(argv[1]) != "--keys" || std::string(argv[3]) != "--png" ||
-      std::string(argv[5]) != "--screen") {
-    std::fprintf(stderr, "usage: web_frame_dump --keys LIST --png FILE --screen FILE\n");
+  std::string keys, png, screen_file;
+  bool aspect = false;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--aspect")
+      aspect = true;
+    else if (i + 1 < argc && arg == "--keys")
+      keys = argv[++i];
+    else if (i + 1 < argc && arg == "--png")
+      png = argv[++i];
+    else if (i + 1 < argc && arg == "--screen")
+      screen_file = argv[++i];
+    else
+      usage = true;
+  }
+  if (usage || png.empty() || screen_file.empty()) {
+    std::fprintf(stderr, "usage: web_frame_dump --keys LIST --png FILE [--aspect] --screen FILE\n");
     return 2;
   }
   try {
     session::Session session;
-    session::ScriptedHost host(session::parse_key_script(argv[2]));
+    session::ScriptedHost host(session::parse_key_script(keys));
     session.attach(host);
     try {
       session.run(shell::demo);
@@ -31,11 +48,12 @@ int main(int argc, char** argv) {
     session.detach();
     vga::Frame frame;
     vga::rasterize(session.machine().screen(), session.machine().now(), frame);
-    picture::write_rgb_png(argv[4], frame.width, frame.height, frame.rgb, "Vornaby");
-    std::ofstream screen(argv[6], std::ios::binary);
-    screen << vga::dump_screen(session.machine().screen());
-    screen.close();
-    if (!screen) throw std::runtime_error(std::string("cannot write ") + argv[6]);
+    const vga::Frame shown = vga::scale(frame, 1, aspect);
+    picture::write_rgb_png(png, shown.width, shown.height, shown.rgb, "Vornaby");
+    std::ofstream out(screen_file, std::ios::binary);
+    out << vga::dump_screen(session.machine().screen());
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + screen_file);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "web_frame_dump: %s\n", e.what());
     return 1;
