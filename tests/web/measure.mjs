@@ -1,6 +1,6 @@
 // Prints the web edition's figures: the .wasm size, page load to first frame, and key press
 // to first sound. Same environment as the tests: VORNABY_SITE, and a site folder to measure
-// (VORNABY_SITE_DIR, default ../../build-web/site). Run by scripts/measure-web.
+// (VORNABY_SITE_DIR, default ../../build-web/site). Run by scripts/test-web --measure.
 import { statSync, readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
