@@ -12,7 +12,8 @@ void Console::write(Machine& m, std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (redirected()) {
-      if (c == '\n') buffer_ += '\r';
+      if (c == '\n' && !started_) continue;
+      started_ = true;
       buffer_ += c;
     } else {
       if (c == '\n') bios_teletype(m, '\r');

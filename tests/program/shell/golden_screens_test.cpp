@@ -58,8 +58,8 @@ TEST(GoldenScreens, FarewellBeforeAndAfterTheConsoleText) {
   ASSERT_EQ(before.exit_status, 0);
   check_golden("farewell", before.final_screen);
   EXPECT_EQ(before.console_output,
-            std::string("\r\n Do these sound all right on your 486 System?\r\n If not, write to: ") +
-                "the Vornaby issue tracker\r\n");
+            std::string(" Do these sound all right on your 486 System?\n If not, write to: ") +
+                "the Vornaby issue tracker\n");
 
   const DemoRun after = run_demo("Esc");
   ASSERT_EQ(after.exit_status, 0);
