@@ -1,11 +1,9 @@
 // vornaby [--cpu PRESET]: the demo in the terminal, with sound.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <memory>
-#include <string>
 
 #include "cli/commands.h"
-#include "cli/cpu_option.h"
+#include "cli/global_options.h"
 #include "desktop/live_audio.h"
 #include "frontends/terminal/live_run.h"
 #include "program/shell/program.h"
@@ -27,11 +25,8 @@ int run_live_demo(const pc::CpuPreset& cpu) {
 
 }  // namespace
 
-void add_demo(CLI::App& cli, Command& chosen) {
-  auto cpu = std::make_shared<std::string>();
-  add_cpu_option(cli, *cpu);
-  cli.footer("With no subcommand, vornaby runs the demo in the terminal, with sound.");
-  chosen = [cpu] { return run_live_demo(cpu_named(*cpu)); };
+void add_demo(CLI::App&, Command& chosen, const GlobalOptions& globals) {
+  chosen = [&globals] { return run_live_demo(*globals.values().cpu); };
 }
 
 }  // namespace cli

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/cpu_option.h"
 #include "cli/effect_list.h"
+#include "cli/global_options.h"
 #include "desktop/live_play.h"
 
 namespace cli {
@@ -16,13 +16,12 @@ namespace {
 
 struct PlayOptions {
   std::vector<std::string> names;
-  std::string cpu;
 };
 
-int play(const PlayOptions& o) {
+int play(const PlayOptions& o, const pc::CpuPreset& cpu) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable(o.names, items)) return 2;
-  const desktop::LivePlay played = desktop::play_live(items, cpu_named(o.cpu));
+  const desktop::LivePlay played = desktop::play_live(items, cpu);
   if (!played.opened) {
     std::fprintf(stderr, "vornaby: cannot play: %s\n", played.notice.c_str());
     return 1;
@@ -37,12 +36,13 @@ int play(const PlayOptions& o) {
 
 }  // namespace
 
-void add_play(CLI::App& cli, Command& chosen) {
+void add_play(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<PlayOptions>();
   CLI::App* cmd = cli.add_subcommand("play", "Play effects through the sound card, one after another");
   cmd->add_option("NAME", o->names, "Routines (swanson) or labels (SwansoN)")->required();
-  add_cpu_option(*cmd, o->cpu);
-  cmd->callback([&chosen, o] { chosen = [o] { return play(*o); }; });
+  globals.add_to(*cmd, kRunsMachine | kMakesSound);
+  cmd->callback(
+      [&chosen, &globals, o] { chosen = [&globals, o] { return play(*o, *globals.values().cpu); }; });
 }
 
 }  // namespace cli

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/global_options.h"
+#include "cli/output_paths.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "pc/trace_reader.h"
@@ -41,14 +43,19 @@ int replay_command(const std::string& trace_path, const std::string& out_path) {
 
 }  // namespace
 
-void add_replay(CLI::App& cli, Command& chosen) {
+void add_replay(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   CLI::App* sub =
       cli.add_subcommand("replay", "Render a port trace (docs/trace-format.md) to a WAV or FLAC file");
   auto trace = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   sub->add_option("TRACE", *trace, "Trace file in the vornaby-trace text form")->required();
   sub->add_option("-o,--output", *out, "Audio file to write: .wav or .flac")->required();
-  sub->callback([&chosen, trace, out] { chosen = [trace, out] { return replay_command(*trace, *out); }; });
+  globals.add_to(*sub, kMakesSound);
+  sub->callback([&chosen, trace, out] {
+    require_name("TRACE", *trace);
+    require_audio_name("-o", *out, nullptr);
+    chosen = [trace, out] { return replay_command(*trace, *out); };
+  });
 }
 
 }  // namespace cli

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/cpu_option.h"
 #include "cli/effect_list.h"
+#include "cli/global_options.h"
+#include "cli/output_paths.h"
 #include "dsp/format.h"
 #include "picture/png_file.h"
 #include "picture/spectrogram_chart.h"
@@ -22,7 +23,6 @@ namespace {
 struct SpectrogramOptions {
   std::string name;
   std::string output;
-  std::string cpu;
 };
 
 const char* pulldown_of(const effects::Item& item) {
@@ -46,11 +46,10 @@ std::string title_of(const effects::Item& item, double seconds, const pc::CpuPre
          " on " + std::string(cpu.name);
 }
 
-int spectrogram(const SpectrogramOptions& o) {
+int spectrogram(const SpectrogramOptions& o, const pc::CpuPreset& cpu) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable({o.name}, items)) return 2;
   const effects::Item& item = *items.front();
-  const pc::CpuPreset& cpu = cpu_named(o.cpu);
   const std::vector<float> samples = session::render_routine(item.routine, cpu);
   const double seconds = static_cast<double>(samples.size()) / dsp::kSampleRate;
   const std::string title = title_of(item, seconds, cpu);
@@ -66,7 +65,7 @@ int spectrogram(const SpectrogramOptions& o) {
 
 }  // namespace
 
-void add_spectrogram(CLI::App& cli, Command& chosen) {
+void add_spectrogram(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<SpectrogramOptions>();
   CLI::App* cmd =
       cli.add_subcommand("spectrogram", "Draw an effect's spectrogram as an 800 x 300 PNG picture");
@@ -76,9 +75,13 @@ void add_spectrogram(CLI::App& cli, Command& chosen) {
       "line names the item, its routine, pull-down, length and CPU preset, and the analysis window (256 to "
       "2048 samples, longer for longer effects).");
   cmd->add_option("NAME", o->name, "Routine (swanson) or label (SwansoN)")->required();
-  cmd->add_option("-o,--output", o->output, "The PNG file to write; replaces one of that name")->required();
-  add_cpu_option(*cmd, o->cpu);
-  cmd->callback([&chosen, o] { chosen = [o] { return spectrogram(*o); }; });
+  cmd->add_option("-o,--output", o->output, "The PNG file to write (.png); replaces one of that name")
+      ->required();
+  globals.add_to(*cmd, kRunsMachine | kMakesSound);
+  cmd->callback([&chosen, &globals, o] {
+    require_png_name("-o", o->output);
+    chosen = [&globals, o] { return spectrogram(*o, *globals.values().cpu); };
+  });
 }
 
 }  // namespace cli

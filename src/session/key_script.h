@@ -23,4 +23,7 @@ struct ScriptKey {
 // Throws std::invalid_argument with a message naming the bad token.
 std::vector<ScriptKey> parse_key_script(std::string_view script);
 
+// The key names parse_key_script takes, as it spells them: "Enter", "Esc", ...
+std::vector<std::string_view> key_names();
+
 }  // namespace session
