@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby [--cpu PRESET]: the demo in the terminal, with sound.
 #include <CLI/CLI.hpp>
 #include <cstdio>

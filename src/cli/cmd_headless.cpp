@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--cpu PRESET]: the demo without a terminal,
 // driven by a key list.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby list [--json] [--cpu PRESET]: every item of every pull-down in menu order, with
 // what times it and its length on the chosen processor.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby play NAME... [--cpu PRESET]: effects through the sound card, one after another.
 #include <CLI/CLI.hpp>
 #include <cstdio>

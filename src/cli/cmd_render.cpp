@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby render NAME -o FILE | render NAME... -o DIR | render --all -o DIR: effects written
 // to WAV or FLAC files.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby replay TRACE -o OUT: renders a recorded port trace to an audio file through the
 // same machine and synthesis as a live run.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby spectrogram NAME -o FILE.png: a picture of an effect's sound over time and
 // frequency.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby trace NAME [--full] [--cpu PRESET]: what the emulated hardware saw of one effect.
 #include <CLI/CLI.hpp>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as a user meets it: the built program run with arguments.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

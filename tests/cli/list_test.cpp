@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby list --json against the catalogue and against what trace measures; the global
 // option --cpu the same before and after the subcommand.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby spectrogram: the picture of a whole effect, or one line and an exit status.
 #include <gtest/gtest.h>
 #include <unistd.h>

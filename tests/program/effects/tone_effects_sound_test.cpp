@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tone-timed effects sound like: their rendered samples, measured for pitch, length
 // and silence, and pinned by a hash so that any change in sound is noticed and explained.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens the demo shows, compared cell by cell with dumps kept in tests/data/screens/.
 // After a deliberate change of the picture, regenerate them with
 //   VORNABY_UPDATE_GOLDEN=1 ctest --test-dir build -R GoldenScreens
