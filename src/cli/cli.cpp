@@ -61,9 +61,6 @@ int run_cli(int argc, char** argv) {
     return usage_error(std::string(e.what()) + "; " + help_pointer(command_in_parse(cli)));
   }
   const CLI::App* command = command_in_parse(cli);
-  // Arguments after "--" are kept for positionals; the top level takes none.
-  if (const std::string extra = first_extra(cli); !extra.empty())
-    return usage_error("unexpected argument \"" + extra + "\"; see vornaby --help");
   const bool screen_test = cli.count("--screen-test") > 0;
   if (screen_test && command)
     return usage_error("--screen-test does not go with " + command->get_name() + "; see vornaby --help");

@@ -12,6 +12,23 @@ std::string leading_name(const std::string& what) { return what.substr(0, what.f
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// The first argument the parser left over, in command-line order, from the innermost
+// command that has one; "--" itself is not one.
+std::string first_extra(const CLI::App& top) {
+  const CLI::App* at = &top;
+  std::string extra;
+  for (;;) {
+    for (const std::string& left : at->remaining())
+      if (left != "--") {
+        extra = left;
+        break;
+      }
+    const std::vector<CLI::App*> subs = at->get_subcommands();
+    if (subs.empty()) return extra;
+    at = subs.back();
+  }
+}
+
 // "wav or flac" from the type shown in help, "TEXT:{wav,flac}".
 std::string allowed_values(const CLI::Option& option) {
   std::string type = option.get_type_name();
@@ -60,21 +77,6 @@ std::string message(const CLI::ParseError& e, const CLI::App& top, const CLI::Ap
 }
 
 }  // namespace
-
-std::string first_extra(const CLI::App& top) {
-  const CLI::App* at = &top;
-  std::string extra;
-  for (;;) {
-    for (const std::string& left : at->remaining())
-      if (left != "--") {
-        extra = left;
-        break;
-      }
-    const std::vector<CLI::App*> subs = at->get_subcommands();
-    if (subs.empty()) return extra;
-    at = subs.back();
-  }
-}
 
 const CLI::App* command_in_parse(const CLI::App& top) {
   const std::vector<CLI::App*> subs = top.get_subcommands();

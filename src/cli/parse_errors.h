@@ -15,10 +15,6 @@ const CLI::App* command_in_parse(const CLI::App& top);
 // "see vornaby render --help", or "see vornaby --help" at the top level.
 std::string help_pointer(const CLI::App* command);
 
-// The first argument the parser left over, in command-line order, from the innermost
-// command that has one; "--" itself is not one.
-std::string first_extra(const CLI::App& top);
-
 // One line, without the program's name, for an error of the command-line parser: what was
 // wrong, naming the option or argument, and where to read about it.
 std::string parse_error_line(const CLI::ParseError& error, const CLI::App& top);
