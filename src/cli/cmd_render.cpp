@@ -54,7 +54,8 @@ std::vector<std::string> destinations(const RenderOptions& o, const std::vector<
   }
   if (fs::exists(o.output) && !fs::is_directory(o.output))
     throw UsageError("-o \"" + o.output + "\" is a file; several effects need a folder");
-  if (const auto type = audio_type(o.output))
+  // A folder to be made under an audio file's name is a file name mistaken.
+  if (const auto type = audio_type(o.output); type && !fs::exists(o.output))
     throw UsageError("-o \"" + o.output + "\" is a ." + *type + " name; several effects need a folder");
   std::vector<std::string> paths;
   for (const effects::Item* item : items)

@@ -215,6 +215,10 @@ TEST(Commands, RenderWritesOneFileOrOnePerRoutine) {
   EXPECT_TRUE(fs::exists(dir / "three" / "fx_karate.wav"));
   EXPECT_EQ(vornaby("render karate --format flac -o " + (dir / "one.FLAC").string()).status, 0)
       << "an extension that agrees, in any case";
+  fs::create_directories(dir / "folder.wav");
+  EXPECT_EQ(vornaby("render karate shirk -o " + (dir / "folder.wav").string()).status, 0)
+      << "an existing folder, whatever its name";
+  EXPECT_TRUE(fs::exists(dir / "folder.wav" / "fx_shirk.wav"));
   EXPECT_EQ(vornaby("render -o " + dir.string()).status, 2) << "neither a name nor --all";
   fs::remove_all(dir);
 }
