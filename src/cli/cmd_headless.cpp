@@ -99,7 +99,7 @@ void add_headless(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
              "(any case), Alt-X for Alt and a letter or digit, single characters, 0xNNNN raw BIOS "
              "key codes; @MS before a key hands it over MS ms of virtual time after the previous one")
       ->required()
-      ->option_text("LIST");
+      ->option_text("LIST REQUIRED");
   cmd->add_option("--screen", o->screen, "Write the final screen here (default: standard output)")
       ->option_text("FILE");
   cmd->add_option("--audio", o->audio, "Write the sound of the whole run here (.wav or .flac)")
