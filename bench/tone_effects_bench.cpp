@@ -28,7 +28,7 @@ void BM_ToneEffects(benchmark::State& state) {
         if (!item.routine || item.timing != effects::Timing::tone ||
             pulldown.title == std::string_view("AsseMbler"))
           continue;
-        length += session::render_routine(item.routine, output);
+        length += session::render_routine(item.routine, output).length;
         ++routines;
       }
     }

@@ -38,7 +38,7 @@ struct RenderOptions {
 
 void render_to(const effects::Item& item, const std::string& path, const pc::CpuPreset& cpu) {
   desktop::FileSink sink(path);
-  session::render_routine(item.routine, sink, cpu, desktop::throw_if_stopped);
+  session::render_routine(item.routine, sink, cpu, {.on_sync = desktop::throw_if_stopped});
   sink.close();
 }
 

@@ -28,7 +28,7 @@ int replay_command(const std::string& trace_path, const std::string& out_path) {
   try {
     const pc::ParsedTrace trace = pc::read_trace(in);
     desktop::FileSink sink(out_path);
-    session::render_trace(trace, sink, desktop::throw_if_stopped);
+    session::render_trace(trace, sink, {.on_sync = desktop::throw_if_stopped});
     sink.close();
   } catch (const desktop::Interrupted& e) {
     return e.exit_status();

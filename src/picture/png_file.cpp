@@ -25,10 +25,18 @@ void on_error(png_structp png, png_const_charp message) {
 
 void on_warning(png_structp, png_const_charp) {}
 
+// What one PNG holds: rows of `row_bytes` from `pixels`, palette indices when `palette` is
+// not empty, else 8-bit RGB.
+struct Image {
+  int width, height;
+  const std::uint8_t* pixels;
+  std::size_t row_bytes;
+  std::span<const Rgb> palette;
+};
+
 // libpng reports errors by longjmp, so nothing here may own resources that need
 // destructors; the caller keeps the strings and the file.
-bool encode(std::FILE* file, const Raster& raster, std::span<const Rgb> palette, const char* title,
-            Failure& failure) {
+bool encode(std::FILE* file, const Image& image, const char* title, Failure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -41,39 +49,38 @@ bool encode(std::FILE* file, const Raster& raster, std::span<const Rgb> palette,
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(raster.width), static_cast<png_uint_32>(raster.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  const bool indexed = !image.palette.empty();
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
-  const int count = static_cast<int>(palette.size());
-  for (int i = 0; i < count; ++i)
-    colours[i] = {palette[static_cast<std::size_t>(i)].r, palette[static_cast<std::size_t>(i)].g,
-                  palette[static_cast<std::size_t>(i)].b};
-  png_set_PLTE(png, info, colours, count);
+  if (indexed) {
+    const int count = static_cast<int>(image.palette.size());
+    for (int i = 0; i < count; ++i) {
+      const Rgb c = image.palette[static_cast<std::size_t>(i)];
+      colours[i] = {c.r, c.g, c.b};
+    }
+    png_set_PLTE(png, info, colours, count);
+  }
   char key[] = "Title";
   png_text text{};
   text.compression = PNG_TEXT_COMPRESSION_NONE;
   text.key = key;
   text.text = const_cast<char*>(title);
   png_set_text(png, info, &text, 1);
-  // Palette pictures of flat areas pack best unfiltered and fully deflated.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  // Palette pictures of flat areas pack best unfiltered and fully deflated; RGB ones keep
+  // libpng's adaptive filters.
+  if (indexed) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 9);
   png_write_info(png, info);
-  for (int y = 0; y < raster.height; ++y)
-    png_write_row(
-        png, raster.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(raster.width));
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, image.pixels + static_cast<std::size_t>(y) * image.row_bytes);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-}  // namespace
-
-void write_png(const std::string& path, const Raster& raster, std::span<const Rgb> palette,
-               std::string_view title) {
-  if (palette.empty() || palette.size() > 256)
-    throw std::invalid_argument("a PNG palette holds 1 to 256 colours");
+void write_image(const std::string& path, const Image& image, std::string_view title) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
   // Only a regular file is removed on failure: a device or pipe named on the command line
@@ -82,7 +89,7 @@ void write_png(const std::string& path, const Raster& raster, std::span<const Rg
   const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
   const std::string title_text(title);
   Failure failure;
-  bool ok = encode(file, raster, palette, title_text.c_str(), failure);
+  bool ok = encode(file, image, title_text.c_str(), failure);
   if (ok && std::fflush(file) != 0) {
     ok = false;
     std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
@@ -95,6 +102,26 @@ void write_png(const std::string& path, const Raster& raster, std::span<const Rg
     if (regular) std::remove(path.c_str());
     throw std::runtime_error("cannot write " + path + ": " + failure.message);
   }
+}
+
+}  // namespace
+
+void write_png(const std::string& path, const Raster& raster, std::span<const Rgb> palette,
+               std::string_view title) {
+  if (palette.empty() || palette.size() > 256)
+    throw std::invalid_argument("a PNG palette holds 1 to 256 colours");
+  write_image(
+      path,
+      {raster.width, raster.height, raster.pixels.data(), static_cast<std::size_t>(raster.width), palette},
+      title);
+}
+
+void write_rgb_png(const std::string& path, int width, int height, std::span<const std::uint8_t> rgb,
+                   std::string_view title) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+    throw std::invalid_argument("an RGB picture holds 3 bytes for each of its width x height pixels");
+  write_image(path, {width, height, rgb.data(), static_cast<std::size_t>(width) * 3, {}}, title);
 }
 
 }  // namespace picture

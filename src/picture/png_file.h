@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,5 +15,9 @@ namespace picture {
 // truncated is removed).
 void write_png(const std::string& path, const Raster& raster, std::span<const Rgb> palette,
                std::string_view title);
+
+// The same for an 8-bit RGB picture, 3 bytes a pixel, row 0 at the top.
+void write_rgb_png(const std::string& path, int width, int height, std::span<const std::uint8_t> rgb,
+                   std::string_view title);
 
 }  // namespace picture

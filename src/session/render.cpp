@@ -10,34 +10,37 @@ namespace session {
 
 namespace {
 
-void nothing() {}
+// Runs `program` in `session` with the sound going to `sink` as `hearing` says.
+Rendered render(Session& session, const std::function<void()>& program, dsp::SampleSink& sink,
+                const Hearing& hearing) {
+  session.sound_to(sink, dsp::SpeakerStage(hearing.speaker, hearing.volume_db));
+  KeylessHost host(hearing.on_sync ? hearing.on_sync : [] {});
+  session.attach(host);
+  const pc::VTime start = session.machine().now();
+  session.run(program);
+  return {session.machine().now() - start, session.clipped()};
+}
 
 }  // namespace
 
-pc::VTime render_routine(effects::Routine routine, dsp::SampleSink& sink, const pc::CpuPreset& cpu,
-                         const std::function<void()>& on_sync) {
+Rendered render_routine(effects::Routine routine, dsp::SampleSink& sink, const pc::CpuPreset& cpu,
+                        const Hearing& hearing) {
   Session session(cpu);
   shell::start_up();
-  session.sound_to(sink);
-  KeylessHost host(on_sync ? on_sync : nothing);
-  session.attach(host);
-  const pc::VTime start = session.machine().now();
-  session.run(routine);
-  return session.machine().now() - start;
+  return render(session, routine, sink, hearing);
 }
 
-std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset& cpu) {
+std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset& cpu,
+                                  const Hearing& hearing) {
   dsp::MemorySink memory;
-  render_routine(routine, memory, cpu);
+  render_routine(routine, memory, cpu, hearing);
   return memory.take();
 }
 
-void render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink, const std::function<void()>& on_sync) {
+Rendered render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink, const Hearing& hearing) {
   Session session;
-  session.sound_to(sink);
-  KeylessHost host(on_sync ? on_sync : nothing);
-  session.attach(host);
-  session.run([&] { pc::replay(trace, session.machine()); });
+  return render(
+      session, [&] { pc::replay(trace, session.machine()); }, sink, hearing);
 }
 
 }  // namespace session

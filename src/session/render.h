@@ -1,25 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "dsp/sample_sink.h"
+#include "dsp/speaker_model.h"
 #include "pc/cpu_preset.h"
 #include "pc/trace_reader.h"
 #include "program/effects/catalogue.h"
 
 namespace session {
 
-// Renders `routine` as a fresh demo run meets it, from its call to its return, at 48 kHz;
-// `on_sync` runs at every sync point (the place to stop the work). Returns its virtual length.
-pc::VTime render_routine(effects::Routine routine, dsp::SampleSink& sink,
-                         const pc::CpuPreset& cpu = pc::default_cpu(),
-                         const std::function<void()>& on_sync = {});
+// How a render is heard: the loudspeaker and its volume (ideal at 0 dB: the synthesized
+// stream itself), and a hook at every sync point (the place to stop the work).
+struct Hearing {
+  dsp::SpeakerModel speaker = dsp::SpeakerModel::ideal;
+  double volume_db = 0;
+  std::function<void()> on_sync = {};
+};
 
-std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset& cpu = pc::default_cpu());
+struct Rendered {
+  pc::VTime length = 0;       // from the routine's call to its return
+  std::uint64_t clipped = 0;  // samples the stage clamped to full scale
+};
+
+// Renders `routine` as a fresh demo run meets it, from its call to its return, at 48 kHz,
+// and the loudspeaker's decay after it.
+Rendered render_routine(effects::Routine routine, dsp::SampleSink& sink,
+                        const pc::CpuPreset& cpu = pc::default_cpu(), const Hearing& hearing = {});
+
+std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset& cpu = pc::default_cpu(),
+                                  const Hearing& hearing = {});
 
 // Renders a trace through a fresh machine, sample 0 at the trace's time 0, up to its end.
-void render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink,
-                  const std::function<void()>& on_sync = {});
+Rendered render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink, const Hearing& hearing = {});
 
 }  // namespace session

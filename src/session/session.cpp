@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/session.h"
 
+#include <utility>
+
 namespace session {
 
 Session::Session(const pc::CpuPreset& cpu) : machine_(cpu), bind_(machine_) {}
@@ -10,7 +12,9 @@ Session::~Session() {
   machine_.set_console(nullptr);
 }
 
-void Session::sound_to(dsp::SampleSink& sink) { pipe_.emplace(machine_, sink); }
+void Session::sound_to(dsp::SampleSink& sink, dsp::SpeakerStage stage) {
+  pipe_.emplace(machine_, sink, std::move(stage));
+}
 
 int Session::run(const std::function<void()>& program) {
   // The machine's host for the length of the run, however it ends; a run with neither sound

@@ -25,8 +25,9 @@ class Session final : private pc::Host {
   pc::Machine& machine() { return machine_; }
   const pc::Machine& machine() const { return machine_; }
 
-  // The speaker's samples from now on (sample 0 is now) go to `sink`.
-  void sound_to(dsp::SampleSink& sink);
+  // The speaker's samples from now on (sample 0 is now) go to `sink`, as `stage` makes them
+  // heard.
+  void sound_to(dsp::SampleSink& sink, dsp::SpeakerStage stage = dsp::SpeakerStage(dsp::SpeakerModel::ideal));
   // Keys, screen and pacing of the run; without one, a program that waits for a key ends
   // with pc::NoInput.
   void attach(pc::Host& host) { host_ = &host; }
@@ -41,6 +42,7 @@ class Session final : private pc::Host {
   void finish_sound();
 
   std::uint64_t samples_written() const { return pipe_ ? pipe_->samples_written() : 0; }
+  std::uint64_t clipped() const { return pipe_ ? pipe_->clipped() : 0; }
 
  private:
   void sync(pc::Machine& machine) override;

@@ -9,7 +9,8 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// The 16 colours a VGA shows in text mode (colour 6 is brown, not dark yellow).
+// The 16 colours a VGA shows in text mode (colour 6 is brown, not dark yellow); the index is
+// taken modulo 16.
 Rgb text_color(int index);
 
 }  // namespace vga

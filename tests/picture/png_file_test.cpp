@@ -52,6 +52,26 @@ TEST(PngFile, ReadsBackAsTheSamePixelsAndSize) {
   EXPECT_LT(fs::file_size(path), 40'000u);
 }
 
+TEST(PngFile, RgbPicturesReadBackAsTheSameBytes) {
+  const TempDir dir;
+  const int width = 37, height = 11;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+  const std::string path = (dir.path / "rgb.png").string();
+  picture::write_rgb_png(path, width, height, rgb, "rgb");
+  const testing_support::RgbPicture back = testing_support::read_png(path);
+  ASSERT_TRUE(back.error.empty()) << back.error;
+  ASSERT_EQ(back.width, width);
+  ASSERT_EQ(back.height, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>((y * width + x) * 3);
+      ASSERT_EQ(back.at(x, y), (picture::Rgb{rgb[i], rgb[i + 1], rgb[i + 2]})) << x << "," << y;
+    }
+  EXPECT_THROW(picture::write_rgb_png(path, width, height + 1, rgb, ""), std::invalid_argument);
+  EXPECT_THROW(picture::write_rgb_png(path, 0, 0, {}, ""), std::invalid_argument);
+}
+
 TEST(PngFile, AFileThatCannotBeWrittenIsOneLineAndNoFile) {
   const TempDir dir;
   const picture::Raster r(8, 8, 0);

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "program/shell/program.h"
-#include "session/session.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
 #include "pc/trace.h"
-#include "support/recording_host.h"
-#include "session/key_script.h"
+#include "program/shell/program.h"
 #include "program/textwin/screen.h"
+#include "session/key_script.h"
+#include "session/session.h"
+#include "support/recording_host.h"
 
 namespace testing_support {
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "program/shell/program.h"
 #include "support/played_effect.h"
 
 #include <gtest/gtest.h>
 
-#include "session/traced.h"
-#include "program/effects/catalogue.h"
-#include "program/effects/names.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "program/effects/catalogue.h"
+#include "program/effects/names.h"
+#include "program/shell/program.h"
+#include "session/traced.h"
 
 namespace testing_support {
 

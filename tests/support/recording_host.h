@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "session/scripted_host.h"
 #include "session/key_script.h"
+#include "session/scripted_host.h"
 
 namespace testing_support {
 

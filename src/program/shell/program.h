@@ -17,5 +17,7 @@ void start_up();
 // A test card of the text screen: box lines of every kind, all 256 attributes and
 // characters, the cursor, and the BIOS code of each key typed; returns on Esc.
 void test_card();
+// The test card as it first shows, before any key.
+void draw_test_card();
 
 }  // namespace shell

@@ -95,10 +95,14 @@ void show_keys(const std::string& history) {
 
 }  // namespace
 
-void test_card() {
+void draw_test_card() {
   draw();
+  show_keys("");
+}
+
+void test_card() {
+  draw_test_card();
   std::string history;
-  show_keys(history);
   for (;;) {
     const std::uint16_t code = pc::bios_read_key();
     if (code == pc::keys::kEsc) return;

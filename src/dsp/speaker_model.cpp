@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dsp/speaker_model.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <stdexcept>
+
+#include "dsp/basic_math.h"
+
+namespace dsp {
+
+namespace {
+
+using Kind = Section::Kind;
+
+constexpr double kRateHz = 48'000;
+
+// The figures and their sources are in docs/sound.md; scripts/speaker-models reads these tables.
+constexpr Section kCone[] = {
+    // Mounted resonance of a 57 mm paper cone (free air 200-450 Hz); Q 1.2: a weak magnet damps it little.
+    {Kind::high_pass2, 200, 1.2},
+    // First break-up of the cone near 4.5 kHz: above it only its centre moves; Q 1 is the mode's lift.
+    {Kind::low_pass2, 4'500, 1.0},
+    // Open back: the back wave, about 0.38 m further round, cancels the front below c / (6 d) = 150 Hz.
+    {Kind::high_pass1, 150},
+    // Voice coil: Re 7.4 ohm over Le 0.12 mH gives a corner at Re / (2 pi Le) = 9.8 kHz.
+    {Kind::low_pass1, 9'800},
+};
+
+constexpr Section kPiezo[] = {
+    // The disc's bending resonance in its mount at 3.5 kHz; Q 4: a ceramic disc is barely damped.
+    {Kind::high_pass2, 3'500, 4.0},
+    // The front cavity and its hole roll off above 4 kHz; Q 0.7: the hole's air friction damps them.
+    {Kind::low_pass2, 4'000, 0.7},
+    // A bare disc radiates from both faces: the back wave, 5.5 cm round, cancels below c / (6 d) = 1 kHz.
+    {Kind::high_pass1, 1'000},
+    // The disc, 20 nF, charged through the driver's 1.5 kohm pull-up: 1 / (2 pi R C) = 5.3 kHz.
+    {Kind::low_pass1, 5'300},
+};
+
+// Levels: a steady 1 kHz tone under cone at -18 dBFS RMS; the piezo's median effect as loud
+// as the cone's. The figures they give are in docs/sound.md.
+constexpr double kConeLevelDb = -6.0;
+constexpr double kPiezoLevelDb = -1.0;
+
+constexpr std::string_view kNames[] = {"ideal", "cone", "piezo"};
+
+// Below this bound no sample can round to anything but zero in 16 bits.
+constexpr double kQuiet = 0.5 / 32'768;
+// Below this one the state is set to exact zeros during silence: it could change no sample
+// by more than 2^-40, and it keeps the decay out of slow subnormal numbers.
+constexpr double kRest = 0x1p-40;
+
+// Whether a block is all zeros (of either sign), without a branch per sample.
+bool all_zero(const float* in) {
+  if (in[0] != 0) return false;
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < BlockFilter::kBlock; ++i) bits |= std::bit_cast<std::uint32_t>(in[i]);
+  return (bits & 0x7fff'ffff) == 0;
+}
+
+// A model's filter at unit gain, made once.
+const BlockFilter& unit_filter(SpeakerModel model) {
+  static const BlockFilter cone(biquads_of(kCone, kRateHz));
+  static const BlockFilter piezo(biquads_of(kPiezo, kRateHz));
+  return model == SpeakerModel::piezo ? piezo : cone;
+}
+
+}  // namespace
+
+std::string_view name_of(SpeakerModel model) { return kNames[static_cast<int>(model)]; }
+
+std::optional<SpeakerModel> parse_speaker_model(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (std::equal(name.begin(), name.end(), kNames[i].begin(), kNames[i].end(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+      return static_cast<SpeakerModel>(i);
+  }
+  return std::nullopt;
+}
+
+std::string speaker_model_names() {
+  std::string names;
+  for (std::string_view n : kNames) {
+    if (!names.empty()) names += ", ";
+    names += n;
+  }
+  return names;
+}
+
+std::span<const Section> design_of(SpeakerModel model) {
+  switch (model) {
+    case SpeakerModel::cone:
+      return kCone;
+    case SpeakerModel::piezo:
+      return kPiezo;
+    case SpeakerModel::ideal:
+      break;
+  }
+  return {};
+}
+
+double level_db_of(SpeakerModel model) {
+  switch (model) {
+    case SpeakerModel::cone:
+      return kConeLevelDb;
+    case SpeakerModel::piezo:
+      return kPiezoLevelDb;
+    case SpeakerModel::ideal:
+      break;
+  }
+  return 0;
+}
+
+SpeakerStage::SpeakerStage(SpeakerModel model, double volume_db) {
+  if (!(volume_db >= kMinVolumeDb && volume_db <= kMaxVolumeDb))
+    throw std::invalid_argument("volume out of range");
+  const double gain = gain_of_db(level_db_of(model) + volume_db);
+  if (model == SpeakerModel::ideal) {
+    gain_ = volume_db == 0 ? 1.0f : static_cast<float>(gain);
+  } else {
+    filter_.emplace(unit_filter(model));
+    filter_->set_gain(gain);
+  }
+}
+
+void SpeakerStage::process(std::span<const float> in, std::vector<float>& out) {
+  if (in.empty()) return;
+  if (!filter_) {
+    const std::size_t first = out.size();
+    out.insert(out.end(), in.begin(), in.end());
+    if (gain_ != 1) {
+      for (std::size_t i = first; i < out.size(); ++i) out[i] *= gain_;
+      clamp(out.data() + first, in.size());
+    }
+    return;
+  }
+  last_ = in.back();
+  if (pending_count_ > 0) {
+    const std::size_t n = std::min(kBlock - pending_count_, in.size());
+    std::copy_n(in.begin(), n, pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_));
+    pending_count_ += n;
+    in = in.subspan(n);
+    if (pending_count_ < kBlock) return;
+    run_blocks(pending_.data(), 1, out);
+    pending_count_ = 0;
+  }
+  const std::size_t blocks = in.size() / kBlock;
+  run_blocks(in.data(), blocks, out);
+  in = in.subspan(blocks * kBlock);
+  std::copy(in.begin(), in.end(), pending_.begin());
+  pending_count_ = in.size();
+}
+
+void SpeakerStage::finish(std::vector<float>& out) {
+  if (!filter_) return;
+  std::size_t tail = 0;  // samples emitted after the last input
+  if (pending_count_ > 0) {
+    std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_), pending_.end(), last_);
+    run_blocks(pending_.data(), 1, out);
+    tail = kBlock - pending_count_;
+    pending_count_ = 0;
+  }
+  // The level stays where the last sample left it. One more block once the bound is met, so
+  // that the stream ends on samples known to be quiet; and never beyond kMaxTail.
+  filter_->hold(last_);
+  std::fill(pending_.begin(), pending_.end(), 0.0f);
+  bool quiet = false;
+  while (!quiet && tail < kMaxTail) {
+    quiet = filter_->bound() < kQuiet;
+    run_blocks(pending_.data(), 1, out);
+    const std::size_t kept = std::min(kBlock, kMaxTail - tail);
+    out.resize(out.size() - (kBlock - kept));
+    tail += kept;
+  }
+}
+
+void SpeakerStage::run_blocks(const float* in, std::size_t blocks, std::vector<float>& out) {
+  if (blocks == 0) return;
+  const std::size_t first = out.size();
+  out.resize(first + blocks * kBlock);
+  float* o = out.data() + first;
+  // Runs of sound go through the filter in one call; blocks of silence skip it once the
+  // filter is at rest.
+  std::size_t b = 0;
+  while (b < blocks) {
+    std::size_t end = b;
+    while (end < blocks && !all_zero(in + end * kBlock)) ++end;
+    run_filter(in + b * kBlock, o + b * kBlock, end - b);
+    for (b = end; b < blocks && all_zero(in + b * kBlock); ++b) {
+      if (filter_->at_rest()) {
+        std::fill_n(o + b * kBlock, kBlock, 0.0f);
+        continue;
+      }
+      run_filter(in + b * kBlock, o + b * kBlock, 1);
+      if (filter_->bound() < kRest) filter_->rest();
+    }
+  }
+}
+
+void SpeakerStage::run_filter(const float* in, float* out, std::size_t blocks) {
+  if (blocks > 0) filter_->run(in, out, blocks);
+}
+
+void SpeakerStage::clamp(float* samples, std::size_t count) {
+  // Written without branches, so that it runs as vector minimum and maximum.
+  std::uint32_t over = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const float s = samples[i];
+    const float c = std::min(std::max(s, -1.0f), 1.0f);
+    over += c != s;
+    samples[i] = c;
+  }
+  clipped_ += over;
+}
+
+}  // namespace dsp

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dsp/biquad.h"
+#include "dsp/block_filter.h"
+
+// What the listener hears of the speaker level: the synthesized 48 kHz stream (the ideal
+// band-limited square wave) through a model of the loudspeaker that made it sound.
+namespace dsp {
+
+enum class SpeakerModel {
+  ideal,  // the synthesized stream as it is
+  cone,   // a 57 mm, 8-ohm dynamic loudspeaker in an open-back PC case
+  piezo,  // the piezo disc of compact cases
+};
+
+std::string_view name_of(SpeakerModel model);
+// The model named `name`, case ignored; nullopt if none.
+std::optional<SpeakerModel> parse_speaker_model(std::string_view name);
+// "ideal, cone, piezo": the names allowed, for error messages.
+std::string speaker_model_names();
+
+// The analog sections of a model's loudspeaker (none for ideal) and its level: the gain
+// that calibrates it, in decibels, before any volume.
+std::span<const Section> design_of(SpeakerModel model);
+double level_db_of(SpeakerModel model);
+
+// The model and a volume, applied to a stream of samples as they are made.
+//
+// `ideal` at volume 0 passes every sample through unchanged (passes_through(): the caller
+// may leave the stage out). Otherwise samples come out in blocks of BlockFilter::kBlock, so
+// process() may hold back up to kBlock - 1 of them until the next call or finish(). The
+// models' high-passes take out any DC; finish() plays out the loudspeaker's decay after the
+// last sample, with the speaker level held, until no sample to come could round to anything
+// but zero in 16 bits, and never more than kMaxTail samples (50 ms). Samples beyond full
+// scale are clamped to +-1 and counted by clipped(): a calibrated model never clips at
+// volume 0 or below.
+class SpeakerStage {
+ public:
+  static constexpr double kMinVolumeDb = -60;
+  static constexpr double kMaxVolumeDb = 12;
+  static constexpr std::size_t kMaxTail = 2'400;
+
+  // Throws std::invalid_argument for a volume outside kMinVolumeDb..kMaxVolumeDb.
+  explicit SpeakerStage(SpeakerModel model = SpeakerModel::cone, double volume_db = 0);
+
+  bool passes_through() const { return !filter_ && gain_ == 1; }
+
+  // Appends the heard samples of `in` (which must not lie in `out`) to `out`.
+  void process(std::span<const float> in, std::vector<float>& out);
+  // Appends what is held back and the loudspeaker's decay: the end of the stream.
+  void finish(std::vector<float>& out);
+
+  std::uint64_t clipped() const { return clipped_ + (filter_ ? filter_->clipped() : 0); }
+
+ private:
+  static constexpr std::size_t kBlock = BlockFilter::kBlock;
+
+  void run_blocks(const float* in, std::size_t blocks, std::vector<float>& out);
+  void run_filter(const float* in, float* out, std::size_t blocks);
+  void clamp(float* samples, std::size_t count);
+
+  std::optional<BlockFilter> filter_;
+  float gain_ = 1;  // ideal only: the filter's gain is in its matrix
+  std::array<float, kBlock> pending_{};
+  std::size_t pending_count_ = 0;
+  float last_ = 0;  // the last input sample: the level the speaker is left at
+  std::uint64_t clipped_ = 0;
+};
+
+}  // namespace dsp

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vga/font.h"
+
+#include "vga/font_glyphs.h"
+
+namespace vga {
+
+const Glyph& glyph(std::uint8_t ch) { return generated::kGlyphs[ch]; }
+
+}  // namespace vga

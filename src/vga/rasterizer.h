@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "pc/text_screen.h"
+#include "pc/vtime.h"
+#include "vga/frame.h"
+
+namespace vga {
+
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kFrameWidth = kCellWidth * pc::TextScreen::kCols;    // 720
+inline constexpr int kFrameHeight = kCellHeight * pc::TextScreen::kRows;  // 400
+// The cursor is an underline on these scan lines of its cell.
+inline constexpr int kCursorFirstLine = 14;
+inline constexpr int kCursorLastLine = 15;
+
+// The frame the VGA shows of `screen` at virtual time `now`, into `out` (made 720 x 400).
+// Bit 7 of an attribute blinks the character (background from bits 4-6 only); the ninth
+// column of a cell repeats the eighth for the line-drawing characters 0xC0-0xDF and is
+// background for the others; the cursor, when visible, is drawn in its cell's foreground.
+void rasterize(const pc::TextScreen& screen, pc::VTime now, Frame& out);
+
+}  // namespace vga
