@@ -14,20 +14,21 @@ namespace cli {
 
 namespace {
 
-int run_live_demo(const pc::CpuPreset& cpu) {
-  session::Session session(cpu);
+int run_live_demo(const GlobalOptions& globals) {
+  session::Session session(*globals.values().cpu);
   desktop::LiveAudio sound;
-  session.sound_to(sound);
+  session.sound_to(sound, globals.speaker_stage());
   const int status = term::run_in_terminal(session, shell::demo, [&sound](pc::Machine&) { sound.sync(); });
   sound.finish();
   if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
+  globals.report_clipping(session.clipped());
   return status;
 }
 
 }  // namespace
 
 void add_demo(CLI::App&, Command& chosen, const GlobalOptions& globals) {
-  chosen = [&globals] { return run_live_demo(*globals.values().cpu); };
+  chosen = [&globals] { return run_live_demo(globals); };
 }
 
 }  // namespace cli

@@ -45,7 +45,7 @@ bool write_screen(const std::string& path, const pc::TextScreen& screen) {
   return false;
 }
 
-int headless(const HeadlessOptions& o, const pc::CpuPreset& cpu) {
+int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
   std::vector<session::ScriptKey> keys;
   try {
     keys = session::parse_key_script(o.keys);
@@ -53,7 +53,7 @@ int headless(const HeadlessOptions& o, const pc::CpuPreset& cpu) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 2;
   }
-  session::Session session(cpu);
+  session::Session session(*globals.values().cpu);
   std::unique_ptr<desktop::FileSink> sink;
   try {
     if (!o.audio.empty()) sink = std::make_unique<desktop::FileSink>(o.audio);
@@ -61,7 +61,7 @@ int headless(const HeadlessOptions& o, const pc::CpuPreset& cpu) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
   }
-  if (sink) session.sound_to(*sink);
+  if (sink) session.sound_to(*sink, globals.speaker_stage());
   StopBetweenBlocks stop;
   session::ScriptedHost host(std::move(keys), [](pc::Machine&) { desktop::throw_if_stopped(); });
   session.attach(host);
@@ -82,6 +82,7 @@ int headless(const HeadlessOptions& o, const pc::CpuPreset& cpu) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
   }
+  globals.report_clipping(session.clipped());
   if (!write_screen(o.screen, session.machine().screen())) return 1;
   return status;
 }
@@ -111,7 +112,7 @@ void add_headless(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
     if (screen) require_name("--screen", o->screen);
     if (audio) require_audio_name("--audio", o->audio, nullptr);
     if (screen && audio) require_distinct("--screen", o->screen, "--audio", o->audio);
-    chosen = [&globals, o] { return headless(*o, *globals.values().cpu); };
+    chosen = [&globals, o] { return headless(*o, globals); };
   });
 }
 

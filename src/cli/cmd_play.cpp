@@ -19,10 +19,10 @@ struct PlayOptions {
   std::vector<std::string> names;
 };
 
-int play(const PlayOptions& o, const pc::CpuPreset& cpu) {
+int play(const PlayOptions& o, const GlobalOptions& globals) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable(o.names, items)) return 2;
-  const desktop::LivePlay played = desktop::play_live(items, cpu);
+  const desktop::LivePlay played = desktop::play_live(items, *globals.values().cpu, globals.speaker_stage());
   if (!played.opened) {
     std::fprintf(stderr, "vornaby: cannot play: %s\n", played.notice.c_str());
     return 1;
@@ -32,6 +32,7 @@ int play(const PlayOptions& o, const pc::CpuPreset& cpu) {
     std::fprintf(stderr, "vornaby: %s\n", played.notice.c_str());
     return 1;
   }
+  globals.report_clipping(played.clipped);
   return 0;
 }
 
@@ -43,7 +44,7 @@ void add_play(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   cmd->add_option("NAME", o->names, "Routines (swanson) or labels (SwansoN)")->required();
   globals.add_to(*cmd, kRunsMachine | kMakesSound);
   cmd->callback(
-      [&chosen, &globals, o] { chosen = [&globals, o] { return play(*o, *globals.values().cpu); }; });
+      [&chosen, &globals, o] { chosen = [&globals, o] { return play(*o, globals); }; });
 }
 
 }  // namespace cli

@@ -36,10 +36,14 @@ struct RenderOptions {
   std::string format;  // empty: not given
 };
 
-void render_to(const effects::Item& item, const std::string& path, const pc::CpuPreset& cpu) {
+// Returns the samples the loudspeaker stage held at full scale.
+std::uint64_t render_to(const effects::Item& item, const std::string& path, const GlobalValues& g) {
   desktop::FileSink sink(path);
-  session::render_routine(item.routine, sink, cpu, {.on_sync = desktop::throw_if_stopped});
+  const session::Rendered rendered = session::render_routine(
+      item.routine, sink, *g.cpu,
+      {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = desktop::throw_if_stopped});
   sink.close();
+  return rendered.clipped;
 }
 
 // Where each item goes: into the folder `o.output` under its routine's name, or, for one
@@ -64,7 +68,7 @@ std::vector<std::string> destinations(const RenderOptions& o, const std::vector<
   return paths;
 }
 
-int render(const RenderOptions& o, const pc::CpuPreset& cpu) {
+int render(const RenderOptions& o, const GlobalOptions& globals) {
   std::vector<const effects::Item*> items;
   if (o.all) {
     // One file per routine name: items that share code but not a name each get theirs.
@@ -85,10 +89,13 @@ int render(const RenderOptions& o, const pc::CpuPreset& cpu) {
       if (ec) throw std::runtime_error("cannot make the folder " + o.output + ": " + ec.message());
     }
     Progress progress(STDERR_FILENO, to_folder ? items.size() : 0);
+    std::uint64_t clipped = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (to_folder) progress.start(effects::effect_name(*items[i]), i);
-      render_to(*items[i], paths[i], cpu);
+      clipped += render_to(*items[i], paths[i], globals.values());
     }
+    progress.clear();
+    globals.report_clipping(clipped);
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
@@ -117,7 +124,7 @@ void add_render(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   cmd->callback([&chosen, &globals, o] {
     if (o->names.empty() && !o->all) throw CLI::RequiredError("NAME or --all");
     require_name("-o", o->output);
-    chosen = [&globals, o] { return render(*o, *globals.values().cpu); };
+    chosen = [&globals, o] { return render(*o, globals); };
   });
 }
 

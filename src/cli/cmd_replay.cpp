@@ -18,7 +18,7 @@ namespace cli {
 
 namespace {
 
-int replay_command(const std::string& trace_path, const std::string& out_path) {
+int replay_command(const std::string& trace_path, const std::string& out_path, const GlobalOptions& globals) {
   std::ifstream in(trace_path);
   if (!in) {
     std::fprintf(stderr, "vornaby: cannot read %s\n", trace_path.c_str());
@@ -28,8 +28,11 @@ int replay_command(const std::string& trace_path, const std::string& out_path) {
   try {
     const pc::ParsedTrace trace = pc::read_trace(in);
     desktop::FileSink sink(out_path);
-    session::render_trace(trace, sink, {.on_sync = desktop::throw_if_stopped});
+    const GlobalValues& g = globals.values();
+    const session::Rendered rendered = session::render_trace(
+        trace, sink, {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = desktop::throw_if_stopped});
     sink.close();
+    globals.report_clipping(rendered.clipped);
   } catch (const desktop::Interrupted& e) {
     return e.exit_status();
   } catch (const pc::TraceFormatError& e) {
@@ -52,10 +55,10 @@ void add_replay(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   sub->add_option("TRACE", *trace, "Trace file in the vornaby-trace text form")->required();
   sub->add_option("-o,--output", *out, "Audio file to write: .wav or .flac")->required();
   globals.add_to(*sub, kMakesSound);
-  sub->callback([&chosen, trace, out] {
+  sub->callback([&chosen, &globals, trace, out] {
     require_name("TRACE", *trace);
     require_audio_name("-o", *out, nullptr);
-    chosen = [trace, out] { return replay_command(*trace, *out); };
+    chosen = [&globals, trace, out] { return replay_command(*trace, *out, globals); };
   });
 }
 

@@ -2,6 +2,10 @@
 #include "cli/global_options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace cli {
 
@@ -33,6 +37,37 @@ std::string take_cpu(GlobalValues& values, const std::string& value) {
   return "--cpu \"" + value + "\" is not a preset; the presets are " + preset_names();
 }
 
+std::string speaker_help() {
+  return "What the sound is heard through: " + dsp::speaker_model_names() +
+         " (default cone; VORNABY_SPEAKER sets another)";
+}
+
+std::string model_error(const std::string& what, const std::string& value) {
+  return what + " \"" + value + "\" is not a speaker model; the models are " + dsp::speaker_model_names();
+}
+
+std::string take_speaker(GlobalValues& values, const std::string& value) {
+  const std::optional<dsp::SpeakerModel> model = dsp::parse_speaker_model(value);
+  if (!model) return model_error("--speaker", value);
+  values.speaker = *model;
+  return {};
+}
+
+std::string volume_help() {
+  return "Gain in dB on the speaker model's own level, from -60 to +12 (default 0)";
+}
+
+std::string take_volume(GlobalValues& values, const std::string& value) {
+  double db = 0;
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data() + (value.starts_with('+') ? 1 : 0), end, db);
+  if (value.empty() || ec != std::errc{} || ptr != end || !(db >= dsp::SpeakerStage::kMinVolumeDb) ||
+      !(db <= dsp::SpeakerStage::kMaxVolumeDb))
+    return "--volume \"" + value + "\" is not a gain from -60 to +12 dB";
+  values.volume_db = db;
+  return {};
+}
+
 struct Spec {
   const char* name;
   const char* value_name;
@@ -44,11 +79,19 @@ struct Spec {
 // The global options.
 const Spec kSpecs[] = {
     {"--cpu", "PRESET", kRunsMachine, cpu_help, take_cpu},
+    {"--speaker", "MODEL", kMakesSound, speaker_help, take_speaker},
+    {"--volume", "DB", kMakesSound, volume_help, take_volume},
 };
 
 }  // namespace
 
 GlobalOptions::GlobalOptions(CLI::App& top) { add_to(top, ~0u); }
+
+void GlobalOptions::report_clipping(std::uint64_t clipped) const {
+  if (clipped == 0) return;
+  std::fprintf(stderr, "vornaby: at --volume %+g dB the sound clipped (%llu samples held at full scale)\n",
+               values_.volume_db, static_cast<unsigned long long>(clipped));
+}
 
 void GlobalOptions::add_to(CLI::App& command, unsigned uses) {
   Given& given = given_.emplace_back(Given{&command, uses, {}});
@@ -69,6 +112,14 @@ bool GlobalOptions::resolve(const CLI::App* command, const std::string& top_name
   for (const Given& g : given_)
     if (command && g.command == command) own = &g;
   const unsigned uses = own ? own->uses : top_uses;
+  if (const char* env = std::getenv("VORNABY_SPEAKER"); env && *env && (uses & kMakesSound)) {
+    const std::optional<dsp::SpeakerModel> model = dsp::parse_speaker_model(env);
+    if (!model) {
+      error = model_error("VORNABY_SPEAKER", env);
+      return false;
+    }
+    values_.speaker = *model;
+  }
   for (std::size_t i = 0; i < std::size(kSpecs); ++i) {
     std::vector<std::string> values = given_.front().values[i];
     if (own) values.insert(values.end(), own->values[i].begin(), own->values[i].end());

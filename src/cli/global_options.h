@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/speaker_model.h"
 #include "pc/cpu_preset.h"
 
 namespace CLI {
@@ -22,6 +23,8 @@ enum Uses : unsigned {
 // The values of the global options, their defaults until given.
 struct GlobalValues {
   const pc::CpuPreset* cpu = &pc::default_cpu();
+  dsp::SpeakerModel speaker = dsp::SpeakerModel::cone;  // or what VORNABY_SPEAKER names
+  double volume_db = 0;
 };
 
 // The options that mean the same wherever they stand: before the subcommand (right after
@@ -45,6 +48,11 @@ class GlobalOptions {
 
   // Valid after resolve().
   const GlobalValues& values() const { return values_; }
+  // The loudspeaker stage the values ask for.
+  dsp::SpeakerStage speaker_stage() const { return dsp::SpeakerStage(values_.speaker, values_.volume_db); }
+  // After a run with sound: one line on stderr when the volume made `clipped` samples reach
+  // full scale.
+  void report_clipping(std::uint64_t clipped) const;
 
  private:
   struct Given {

@@ -111,6 +111,12 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
        "vornaby: --screen and --audio name the same file \"DIR/a.wav\"; see vornaby headless --help"},
       {"headless --keys Esc --audio ''",
        "vornaby: --audio is given an empty name; see vornaby headless --help"},
+      // The loudspeaker and its volume.
+      {"render swanson --speaker nosuch -o DIR/s.wav",
+       "vornaby: --speaker \"nosuch\" is not a speaker model; the models are ideal, cone, piezo"},
+      {"--volume abc render swanson -o DIR/s.wav", "vornaby: --volume \"abc\" is not a gain from -60 to +12 dB"},
+      {"render swanson --volume 200 -o DIR/s.wav", "vornaby: --volume \"200\" is not a gain from -60 to +12 dB"},
+      {"trace siren --speaker cone", "vornaby: --speaker does not apply to trace; see vornaby trace --help"},
       // Every name list shows is known.
       {"trace QUIT!", "vornaby: \"QUIT!\" plays nothing: the item leaves the demo"},
       {"play farewell_screen", "vornaby: \"farewell_screen\" plays nothing: the item leaves the demo"},
@@ -127,6 +133,33 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
     EXPECT_TRUE(r.out.empty()) << c.args;
     EXPECT_TRUE(fs::is_empty(dir)) << c.args << " left something behind";
   }
+  fs::remove_all(dir);
+}
+
+// VORNABY_SPEAKER chooses the model where --speaker does not; a bad one is refused by the
+// commands that make sound, and means nothing to the others.
+TEST(Commands, TheSpeakerModelComesFromTheEnvironmentUnlessGiven) {
+  const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-speaker-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const auto wav = [&](const char* name) { return (dir / name).string(); };
+  ASSERT_EQ(vornaby("render karate --speaker piezo -o " + wav("given.wav")).status, 0);
+  ASSERT_EQ(vornaby("render karate -o " + wav("env.wav"), "VORNABY_SPEAKER=piezo").status, 0);
+  ASSERT_EQ(vornaby("render karate --speaker cone -o " + wav("over.wav"), "VORNABY_SPEAKER=piezo").status, 0);
+  ASSERT_EQ(vornaby("render karate -o " + wav("default.wav")).status, 0);
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes(wav("given.wav")), bytes(wav("env.wav")));
+  EXPECT_EQ(bytes(wav("over.wav")), bytes(wav("default.wav")));
+  EXPECT_NE(bytes(wav("given.wav")), bytes(wav("default.wav")));
+
+  const Result bad = vornaby("render karate -o " + wav("bad.wav"), "VORNABY_SPEAKER=horn");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(first_line(bad.err),
+            "vornaby: VORNABY_SPEAKER \"horn\" is not a speaker model; the models are ideal, cone, piezo");
+  EXPECT_FALSE(fs::exists(wav("bad.wav")));
+  EXPECT_EQ(vornaby("trace karate", "VORNABY_SPEAKER=horn").status, 0);
   fs::remove_all(dir);
 }
 
@@ -193,9 +226,14 @@ TEST(Commands, RenderWritesOneFileOrOnePerRoutine) {
   // render makes no folder for a single file
   EXPECT_NE(one.status, 0);
   fs::create_directories(dir);
-  ASSERT_EQ(vornaby("render SwansoN -o " + (dir / "one.wav").string()).status, 0);
+  ASSERT_EQ(vornaby("render SwansoN --speaker ideal -o " + (dir / "ideal.wav").string()).status, 0);
   // 44-byte header, 16-bit samples: 961 ms at 48 kHz.
-  EXPECT_NEAR(static_cast<double>(fs::file_size(dir / "one.wav") - 44) / 2 / 48.0, 961.2, 1.0);
+  EXPECT_NEAR(static_cast<double>(fs::file_size(dir / "ideal.wav") - 44) / 2 / 48.0, 961.2, 1.0);
+  // The default cone adds its decay, at most 50 ms.
+  ASSERT_EQ(vornaby("render SwansoN -o " + (dir / "one.wav").string()).status, 0);
+  const double cone_ms = static_cast<double>(fs::file_size(dir / "one.wav") - 44) / 2 / 48.0;
+  EXPECT_GT(cone_ms, 961.2);
+  EXPECT_LE(cone_ms, 961.2 + 50 + 1);
 
   const Result all = vornaby("render --all --format flac -o " + (dir / "all").string());
   ASSERT_EQ(all.status, 0) << all.err;
