@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seventeen AsseMbler effects rendered to 48 kHz on each CPU preset: one benchmark per
 // routine and preset, and one for all seventeen one after the other. virtual_s is the
 // virtual length (it follows the preset for every effect but "Ringing", which counts clock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo as a user starts it: the real program on a pseudo-terminal. Start-up to the first
 // complete frame (target at most 50 ms), peak memory (target at most 20 MB) and CPU used
 // while it waits for a key (target near zero), plus the emulated part of start-up alone.

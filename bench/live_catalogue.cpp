@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole catalogue played live, as `vornaby play` plays it: every routine in menu order on
 // one machine, through the sound card and paced to it. Prints the underruns the card met
 // (target 0 on an idle machine) and the CPU the process used while playing, user and system

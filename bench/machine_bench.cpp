@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the emulated PC itself: port accesses, timer readings and the millisecond wait.
 #include <benchmark/benchmark.h>
 

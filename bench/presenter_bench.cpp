@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of drawing the emulated screen on a terminal: a full redraw, a one-cell change and
 // a check with nothing changed (what each sync during an effect costs), with the bytes sent.
 #include <benchmark/benchmark.h>

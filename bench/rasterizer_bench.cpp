@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the VGA picture: one 720 x 400 frame of a screen where every cell differs, and
 // the 4:3 display scalings a window or a screenshot adds to it.
 #include <benchmark/benchmark.h>

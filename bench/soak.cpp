@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: the headless demo walks every item of every pull-down again and again, the steps
 // toward each item mixed with random keys and with keys typed while effects play, every CPU
 // preset in turn, until hours of virtual time have passed. The menu invariants of

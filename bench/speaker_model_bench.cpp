@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the loudspeaker models cost and how loud they are.
 //
 // Cost: the stage alone on 10 s of steady tones, in ns a sample and ms per second of audio;

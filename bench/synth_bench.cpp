@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthesis speed of steady tones, as a multiple of real time (the x_realtime counter: seconds
 // of audio made per second of CPU time).
 #include <benchmark/benchmark.h>

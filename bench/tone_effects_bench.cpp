@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 51 effects of the six tone-timed pull-downs rendered to 48 kHz on the default preset, one after the
 // other, as a multiple of real time (x_realtime: seconds of virtual time made per second of CPU time);
 // virtual_s is their total virtual length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vga_pictures FOLDER: writes the VGA frames of the demo's main screen, its Voodoo and
 // AsseMbler pull-downs and the screen-test card as PNG, at scale 1 and as a 4:3 display at
 // scale 2, for checking the picture by eye (box lines joining, shades tiling, colours).

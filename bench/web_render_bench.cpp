@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long rendering a few effects takes, with the machine's idle-loop fast-forward
 // on (as the page renders) and off (every polling iteration run). Built natively, and by the
 // web build with and without ASYNCIFY (run those with node), to show what the

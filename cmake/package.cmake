@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation in the usual places and the Debian package made from it by `cpack -G DEB`.
 include(GNUInstallDirs)
 
@@ -15,16 +16,17 @@ add_custom_target(man_page ALL DEPENDS ${man_page}.gz)
 install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The machine-readable list of the licences of all the package holds, where Debian wants it.
+install(FILES cmake/debian-copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_CONTACT "Vornaby developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A 1993 full-screen DOS demo that plays 68 sound effects on the PC's built-in speaker, re-created for \
-today's Linux terminals, with the emulated PC under it: an 8254 timer, the speaker gate, the BIOS clock, \
-keyboard and video services and an 80 x 25 colour text screen, turned into sound on the sound card and \
-a picture in the terminal. It also plays, renders to WAV or FLAC, draws the spectrogram of and \
+    "A full-screen 80 x 25 text-mode demo that plays 68 sound effects on the PC's built-in speaker, on an \
+emulated 486: an 8254 timer, the speaker gate, the BIOS clock, keyboard and video services and a colour \
+text screen, turned into sound on the sound card and a picture in the terminal. It also plays, renders to WAV or FLAC, draws the spectrogram of and \
 traces each effect from the command line.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The VGA text font, taken at build time from the VGA BIOS image of Debian's seabios package
 # and checked against the unifont package (scripts/install-deps brings both).
 set(VORNABY_VGA_BIOS /usr/share/seabios/vgabios-isavga.bin CACHE FILEPATH

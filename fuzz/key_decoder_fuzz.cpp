@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal key decoder on byte streams. The first byte chooses the locale and the mode:
 // raw bytes, where every key that comes out must be one some sequence can give and the
 // decoder must come back to rest after the escape timeout; or a stream built from the input

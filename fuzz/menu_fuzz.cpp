@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole demo on BIOS key codes taken from the input, one each time it waits for a key,
 // under the watch of the menu invariants (tests/support/shell_watch.h). Once the menus are
 // defined, each effect in the tree is swapped for a stand-in that only lets a millisecond

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace reader on any text. A trace it rejects is rejected with a TraceFormatError of one
 // line naming the line; one it takes has a single end event, last, times that never go back
 // and operands in range, reads back the same after the trace writer, and (when short)

@@ -1,11 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby [--cpu PRESET]: the demo in the terminal, with sound.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <memory>
-#include <string>
 
 #include "cli/commands.h"
-#include "cli/cpu_option.h"
+#include "cli/global_options.h"
 #include "desktop/live_audio.h"
 #include "frontends/terminal/live_run.h"
 #include "program/shell/program.h"
@@ -15,23 +14,21 @@ namespace cli {
 
 namespace {
 
-int run_live_demo(const pc::CpuPreset& cpu) {
-  session::Session session(cpu);
+int run_live_demo(const GlobalOptions& globals) {
+  session::Session session(*globals.values().cpu);
   desktop::LiveAudio sound;
-  session.sound_to(sound);
+  session.sound_to(sound, globals.speaker_stage());
   const int status = term::run_in_terminal(session, shell::demo, [&sound](pc::Machine&) { sound.sync(); });
   sound.finish();
   if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
+  globals.report_clipping(session.clipped());
   return status;
 }
 
 }  // namespace
 
-void add_demo(CLI::App& cli, Command& chosen) {
-  auto cpu = std::make_shared<std::string>();
-  add_cpu_option(cli, *cpu);
-  cli.footer("With no subcommand, vornaby runs the demo in the terminal, with sound.");
-  chosen = [cpu] { return run_live_demo(cpu_named(*cpu)); };
+void add_demo(CLI::App&, Command& chosen, const GlobalOptions& globals) {
+  chosen = [&globals] { return run_live_demo(globals); };
 }
 
 }  // namespace cli

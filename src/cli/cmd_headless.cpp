@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--cpu PRESET]: the demo without a terminal,
 // driven by a key list.
 #include <CLI/CLI.hpp>
@@ -9,7 +10,8 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/cpu_option.h"
+#include "cli/global_options.h"
+#include "cli/output_paths.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "pc/platform.h"
@@ -29,7 +31,6 @@ struct HeadlessOptions {
   std::string keys;
   std::string screen;
   std::string audio;
-  std::string cpu;
 };
 
 bool write_screen(const std::string& path, const pc::TextScreen& screen) {
@@ -44,7 +45,7 @@ bool write_screen(const std::string& path, const pc::TextScreen& screen) {
   return false;
 }
 
-int headless(const HeadlessOptions& o) {
+int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
   std::vector<session::ScriptKey> keys;
   try {
     keys = session::parse_key_script(o.keys);
@@ -52,7 +53,7 @@ int headless(const HeadlessOptions& o) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 2;
   }
-  session::Session session(cpu_named(o.cpu));
+  session::Session session(*globals.values().cpu);
   std::unique_ptr<desktop::FileSink> sink;
   try {
     if (!o.audio.empty()) sink = std::make_unique<desktop::FileSink>(o.audio);
@@ -60,7 +61,7 @@ int headless(const HeadlessOptions& o) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
   }
-  if (sink) session.sound_to(*sink);
+  if (sink) session.sound_to(*sink, globals.speaker_stage());
   StopBetweenBlocks stop;
   session::ScriptedHost host(std::move(keys), [](pc::Machine&) { desktop::throw_if_stopped(); });
   session.attach(host);
@@ -81,26 +82,38 @@ int headless(const HeadlessOptions& o) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
   }
+  globals.report_clipping(session.clipped());
   if (!write_screen(o.screen, session.machine().screen())) return 1;
   return status;
 }
 
 }  // namespace
 
-void add_headless(CLI::App& cli, Command& chosen) {
+void add_headless(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<HeadlessOptions>();
   CLI::App* cmd = cli.add_subcommand("headless", "Run the demo without a terminal on a list of keys");
-  cmd->add_option("--keys", o->keys,
-                  "Keys in order: Enter Esc Up Down Left Right Home End, Alt-X (Alt-letter), single "
-                  "characters, 0xNNNN codes; @MS hands the next key over MS ms of virtual time after the "
-                  "previous one")
-      ->required();
+  std::string names;
+  for (std::string_view name : session::key_names()) names += std::string(name) + " ";
+  cmd->add_option(
+         "--keys", o->keys,
+         "Keys in order, separated by blanks: " + names +
+             "(any case), Alt-X for Alt and a letter or digit, single characters, 0xNNNN raw BIOS "
+             "key codes; @MS before a key hands it over MS ms of virtual time after the previous one")
+      ->required()
+      ->option_text("LIST REQUIRED");
   cmd->add_option("--screen", o->screen, "Write the final screen here (default: standard output)")
       ->option_text("FILE");
   cmd->add_option("--audio", o->audio, "Write the sound of the whole run here (.wav or .flac)")
       ->option_text("FILE");
-  add_cpu_option(*cmd, o->cpu);
-  cmd->callback([&chosen, o] { chosen = [o] { return headless(*o); }; });
+  globals.add_to(*cmd, kRunsMachine | kMakesSound);
+  cmd->callback([&chosen, &globals, cmd, o] {
+    const bool screen = cmd->count("--screen") > 0;
+    const bool audio = cmd->count("--audio") > 0;
+    if (screen) require_name("--screen", o->screen);
+    if (audio) require_audio_name("--audio", o->audio, nullptr);
+    if (screen && audio) require_distinct("--screen", o->screen, "--audio", o->audio);
+    chosen = [&globals, o] { return headless(*o, globals); };
+  });
 }
 
 }  // namespace cli

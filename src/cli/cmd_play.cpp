@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby play NAME... [--cpu PRESET]: effects through the sound card, one after another.
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -6,8 +7,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/cpu_option.h"
 #include "cli/effect_list.h"
+#include "cli/global_options.h"
 #include "desktop/live_play.h"
 
 namespace cli {
@@ -16,13 +17,12 @@ namespace {
 
 struct PlayOptions {
   std::vector<std::string> names;
-  std::string cpu;
 };
 
-int play(const PlayOptions& o) {
+int play(const PlayOptions& o, const GlobalOptions& globals) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable(o.names, items)) return 2;
-  const desktop::LivePlay played = desktop::play_live(items, cpu_named(o.cpu));
+  const desktop::LivePlay played = desktop::play_live(items, *globals.values().cpu, globals.speaker_stage());
   if (!played.opened) {
     std::fprintf(stderr, "vornaby: cannot play: %s\n", played.notice.c_str());
     return 1;
@@ -32,17 +32,19 @@ int play(const PlayOptions& o) {
     std::fprintf(stderr, "vornaby: %s\n", played.notice.c_str());
     return 1;
   }
+  globals.report_clipping(played.clipped);
   return 0;
 }
 
 }  // namespace
 
-void add_play(CLI::App& cli, Command& chosen) {
+void add_play(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<PlayOptions>();
   CLI::App* cmd = cli.add_subcommand("play", "Play effects through the sound card, one after another");
   cmd->add_option("NAME", o->names, "Routines (swanson) or labels (SwansoN)")->required();
-  add_cpu_option(*cmd, o->cpu);
-  cmd->callback([&chosen, o] { chosen = [o] { return play(*o); }; });
+  globals.add_to(*cmd, kRunsMachine | kMakesSound);
+  cmd->callback(
+      [&chosen, &globals, o] { chosen = [&globals, o] { return play(*o, globals); }; });
 }
 
 }  // namespace cli

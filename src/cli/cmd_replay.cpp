@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby replay TRACE -o OUT: renders a recorded port trace to an audio file through the
 // same machine and synthesis as a live run.
 #include <CLI/CLI.hpp>
@@ -6,6 +7,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/global_options.h"
+#include "cli/output_paths.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "pc/trace_reader.h"
@@ -15,7 +18,7 @@ namespace cli {
 
 namespace {
 
-int replay_command(const std::string& trace_path, const std::string& out_path) {
+int replay_command(const std::string& trace_path, const std::string& out_path, const GlobalOptions& globals) {
   std::ifstream in(trace_path);
   if (!in) {
     std::fprintf(stderr, "vornaby: cannot read %s\n", trace_path.c_str());
@@ -25,8 +28,11 @@ int replay_command(const std::string& trace_path, const std::string& out_path) {
   try {
     const pc::ParsedTrace trace = pc::read_trace(in);
     desktop::FileSink sink(out_path);
-    session::render_trace(trace, sink, {.on_sync = desktop::throw_if_stopped});
+    const GlobalValues& g = globals.values();
+    const session::Rendered rendered = session::render_trace(
+        trace, sink, {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = desktop::throw_if_stopped});
     sink.close();
+    globals.report_clipping(rendered.clipped);
   } catch (const desktop::Interrupted& e) {
     return e.exit_status();
   } catch (const pc::TraceFormatError& e) {
@@ -41,14 +47,19 @@ int replay_command(const std::string& trace_path, const std::string& out_path) {
 
 }  // namespace
 
-void add_replay(CLI::App& cli, Command& chosen) {
+void add_replay(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   CLI::App* sub =
       cli.add_subcommand("replay", "Render a port trace (docs/trace-format.md) to a WAV or FLAC file");
   auto trace = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   sub->add_option("TRACE", *trace, "Trace file in the vornaby-trace text form")->required();
   sub->add_option("-o,--output", *out, "Audio file to write: .wav or .flac")->required();
-  sub->callback([&chosen, trace, out] { chosen = [trace, out] { return replay_command(*trace, *out); }; });
+  globals.add_to(*sub, kMakesSound);
+  sub->callback([&chosen, &globals, trace, out] {
+    require_name("TRACE", *trace);
+    require_audio_name("-o", *out, nullptr);
+    chosen = [&globals, trace, out] { return replay_command(*trace, *out, globals); };
+  });
 }
 
 }  // namespace cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby --screen-test: the test card in the terminal front end.
 #include <CLI/CLI.hpp>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby spectrogram NAME -o FILE.png: a picture of an effect's sound over time and
 // frequency.
 #include <CLI/CLI.hpp>
@@ -8,9 +9,11 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/cpu_option.h"
 #include "cli/effect_list.h"
+#include "cli/global_options.h"
+#include "cli/output_paths.h"
 #include "dsp/format.h"
+#include "program/effects/names.h"
 #include "picture/png_file.h"
 #include "picture/spectrogram_chart.h"
 #include "session/render.h"
@@ -22,7 +25,6 @@ namespace {
 struct SpectrogramOptions {
   std::string name;
   std::string output;
-  std::string cpu;
 };
 
 const char* pulldown_of(const effects::Item& item) {
@@ -31,29 +33,25 @@ const char* pulldown_of(const effects::Item& item) {
   return "";
 }
 
-std::string trimmed(const char* label) {
-  std::string s = label;
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
-
-// "SwansoN  fx_swanson  (Voodoo)  0.961 s on 486dx2-66"
-std::string title_of(const effects::Item& item, double seconds, const pc::CpuPreset& cpu) {
+// "SwansoN  fx_swanson  (Voodoo)  0.961 s on 486dx2-66, cone speaker"
+std::string title_of(const effects::Item& item, double seconds, const GlobalValues& g) {
   char length[32];
   std::snprintf(length, sizeof length, "%.3f s", seconds);
-  return trimmed(item.label) + "  " + item.routine_name + "  (" + pulldown_of(item) + ")  " + length +
-         " on " + std::string(cpu.name);
+  return effects::label_text(item) + "  " + item.routine_name + "  (" + pulldown_of(item) + ")  " + length +
+         " on " + std::string(g.cpu->name) + ", " + std::string(dsp::name_of(g.speaker)) + " speaker";
 }
 
-int spectrogram(const SpectrogramOptions& o) {
+int spectrogram(const SpectrogramOptions& o, const GlobalOptions& globals) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable({o.name}, items)) return 2;
   const effects::Item& item = *items.front();
-  const pc::CpuPreset& cpu = cpu_named(o.cpu);
-  const std::vector<float> samples = session::render_routine(item.routine, cpu);
-  const double seconds = static_cast<double>(samples.size()) / dsp::kSampleRate;
-  const std::string title = title_of(item, seconds, cpu);
+  const GlobalValues& g = globals.values();
+  dsp::MemorySink memory;
+  const session::Rendered rendered =
+      session::render_routine(item.routine, memory, *g.cpu, {.speaker = g.speaker, .volume_db = g.volume_db});
+  const std::vector<float>& samples = memory.samples();
+  const double seconds = pc::to_seconds(rendered.length);
+  const std::string title = title_of(item, seconds, g);
   try {
     picture::write_png(o.output, picture::spectrogram_chart(samples, dsp::kSampleRate, title),
                        picture::chart::palette(), title);
@@ -66,7 +64,7 @@ int spectrogram(const SpectrogramOptions& o) {
 
 }  // namespace
 
-void add_spectrogram(CLI::App& cli, Command& chosen) {
+void add_spectrogram(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<SpectrogramOptions>();
   CLI::App* cmd =
       cli.add_subcommand("spectrogram", "Draw an effect's spectrogram as an 800 x 300 PNG picture");
@@ -76,9 +74,13 @@ void add_spectrogram(CLI::App& cli, Command& chosen) {
       "line names the item, its routine, pull-down, length and CPU preset, and the analysis window (256 to "
       "2048 samples, longer for longer effects).");
   cmd->add_option("NAME", o->name, "Routine (swanson) or label (SwansoN)")->required();
-  cmd->add_option("-o,--output", o->output, "The PNG file to write; replaces one of that name")->required();
-  add_cpu_option(*cmd, o->cpu);
-  cmd->callback([&chosen, o] { chosen = [o] { return spectrogram(*o); }; });
+  cmd->add_option("-o,--output", o->output, "The PNG file to write (.png); replaces one of that name")
+      ->required();
+  globals.add_to(*cmd, kRunsMachine | kMakesSound);
+  cmd->callback([&chosen, &globals, o] {
+    require_png_name("-o", o->output);
+    chosen = [&globals, o] { return spectrogram(*o, globals); };
+  });
 }
 
 }  // namespace cli

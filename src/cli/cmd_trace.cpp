@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby trace NAME [--full] [--cpu PRESET]: what the emulated hardware saw of one effect.
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -7,8 +8,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/cpu_option.h"
 #include "cli/effect_list.h"
+#include "cli/global_options.h"
 #include "pc/trace.h"
 #include "program/shell/program.h"
 #include "session/session.h"
@@ -21,14 +22,12 @@ namespace {
 struct TraceOptions {
   std::string name;
   bool full = false;
-  std::string cpu;
 };
 
-int trace(const TraceOptions& o) {
+int trace(const TraceOptions& o, const pc::CpuPreset& cpu) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable({o.name}, items)) return 2;
   const effects::Item* item = items.front();
-  const pc::CpuPreset& cpu = cpu_named(o.cpu);
   if (!o.full) {
     std::fputs(session::summarize_routine(item->routine, cpu).format().c_str(), stdout);
   } else {
@@ -43,13 +42,14 @@ int trace(const TraceOptions& o) {
 
 }  // namespace
 
-void add_trace(CLI::App& cli, Command& chosen) {
+void add_trace(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<TraceOptions>();
   CLI::App* cmd = cli.add_subcommand("trace", "Print what the emulated timer and speaker saw of one effect");
   cmd->add_option("NAME", o->name, "Routine (swanson) or label (SwansoN)")->required();
   cmd->add_flag("--full", o->full, "The whole trace in the replayable text form instead of the summary");
-  add_cpu_option(*cmd, o->cpu);
-  cmd->callback([&chosen, o] { chosen = [o] { return trace(*o); }; });
+  globals.add_to(*cmd, kRunsMachine);
+  cmd->callback(
+      [&chosen, &globals, o] { chosen = [&globals, o] { return trace(*o, *globals.values().cpu); }; });
 }
 
 }  // namespace cli

@@ -1,13 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/effect_list.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "program/effects/names.h"
 
 namespace cli {
 
+namespace {
+
+// Compared as effect names are: case and surrounding blanks ignored.
+bool names_quit(std::string_view name) {
+  const auto first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+  auto same = [name](std::string_view other) {
+    if (other.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(name[i])) !=
+          std::tolower(static_cast<unsigned char>(other[i])))
+        return false;
+    return true;
+  };
+  return same(QuitItem::kLabel) || same(QuitItem::kRoutine);
+}
+
+}  // namespace
+
 bool resolve_playable(const std::vector<std::string>& names, std::vector<const effects::Item*>& items) {
   for (const std::string& name : names) {
+    if (names_quit(name)) {
+      std::fprintf(stderr, "vornaby: \"%s\" plays nothing: the item leaves the demo\n", name.c_str());
+      return false;
+    }
     std::string error;
     const effects::Item* item = effects::resolve_effect(name, error);
     if (!item) {

@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/live_play.h"
 
 #include "desktop/live_audio.h"
+
+#include <utility>
 #include "program/shell/program.h"
 #include "session/keyless_host.h"
 #include "session/session.h"
 
 namespace desktop {
 
-LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu) {
+LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu, dsp::SpeakerStage stage) {
   LivePlay result;
   session::Session session(cpu);
   shell::start_up();
@@ -17,7 +20,7 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
     result.notice = live.device_error();
     return result;
   }
-  session.sound_to(live);
+  session.sound_to(live, std::move(stage));
   session::KeylessHost host([&live] { live.sync(); });
   session.attach(host);
   const pc::VTime start = session.machine().now();
@@ -26,6 +29,7 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
   });
   result.length = session.machine().now() - start;
   result.underruns = live.underruns();
+  result.clipped = session.clipped();
   live.finish();
   result.notice = live.notice();
   return result;

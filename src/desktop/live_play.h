@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "dsp/speaker_model.h"
 #include "pc/cpu_preset.h"
 #include "pc/vtime.h"
 #include "program/effects/catalogue.h"
@@ -15,11 +17,13 @@ struct LivePlay {
   std::string notice;   // why nothing was played, or why the rest was silent; empty when all went well
   std::uint64_t underruns = 0;
   pc::VTime length = 0;  // virtual time from the first routine's call to the last's return
+  std::uint64_t clipped = 0;  // samples the loudspeaker stage held at full scale
 };
 
 // Plays routines through the sound card one after another, as a demo run plays them in turn
 // on one machine, paced to the card; should the card go away, the rest plays silently, paced
 // by the host clock. Without a card at the start nothing is played.
-LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu = pc::default_cpu());
+LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu = pc::default_cpu(),
+                   dsp::SpeakerStage stage = dsp::SpeakerStage(dsp::SpeakerModel::ideal));
 
 }  // namespace desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Functions built from basic IEEE operations only (+ - * / in a fixed order, in double), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pc/console.h"
 
 #include <unistd.h>
@@ -12,7 +13,8 @@ void Console::write(Machine& m, std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (redirected()) {
-      if (c == '\n') buffer_ += '\r';
+      if (c == '\n' && !started_) continue;
+      started_ = true;
       buffer_ += c;
     } else {
       if (c == '\n') bios_teletype(m, '\r');

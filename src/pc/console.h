@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <string>
 #include <string_view>
@@ -6,10 +7,11 @@ namespace pc {
 
 class Machine;
 
-// The program's standard output as DOS gives it to a program in text mode: each line feed
-// goes out as carriage return and line feed. On the console device every byte goes at once
-// through the BIOS teletype onto the screen (the bell rings the speaker); redirected to a
-// file or a pipe the bytes are kept and written when the program exits.
+// The program's standard output. On the console device every byte goes at once through the
+// BIOS teletype onto the screen, each line feed after a carriage return (the bell rings the
+// speaker). Redirected to a file or a pipe, the bytes are kept and written when the program
+// exits, as text is kept here: lines end in a line feed alone, and the text starts with its
+// first line, without the line feeds that move the screen's cursor off what was there.
 class Console {
  public:
   // The console device.
@@ -30,6 +32,7 @@ class Console {
   int fd_ = -1;
   std::string buffer_;
   int error_ = 0;
+  bool started_ = false;  // a byte other than a line feed was kept
 };
 
 }  // namespace pc

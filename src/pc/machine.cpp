@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -168,7 +169,9 @@ void Machine::mark(const char* name, std::uint32_t value) {
 // --- idle-loop fast-forward -----------------------------------------------------------------
 
 std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
-  if (trace_ || !fast_forward_ || poll_.step != Poll::Step::high_read || poll_.period == 0) return previous;
+  if ((trace_ && trace_->sees_every_poll()) || !fast_forward_ || poll_.step != Poll::Step::high_read ||
+      poll_.period == 0)
+    return previous;
   pit_.sync(0, now_);
   const Pit8254::Counter& c0 = pit_.counter(0);
   const Pit8254::Segment& seg = c0.seg;
@@ -186,6 +189,8 @@ std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t s
     if (seg.ce_start <= floor_ce) return previous;
     bound = std::min(bound, seg.start + (seg.ce_start - floor_ce + seg.step - 1) / seg.step);
   }
+  // The reading just made decides already (a wrap has just brought the stop within reach).
+  if (bound <= last_clock) return previous;
   const VTime p = poll_.period;
   const VTime span = Pit8254::time_of(bound) - poll_.last;
   const VTime events = std::min(next_irq0_, next_sync_);
@@ -198,7 +203,9 @@ std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t s
 }
 
 void Machine::skip_time_of_day_polls() {
-  if (trace_ || !fast_forward_ || poll_.step != Poll::Step::time_of_day || poll_.period == 0) return;
+  if ((trace_ && trace_->sees_every_poll()) || !fast_forward_ || poll_.step != Poll::Step::time_of_day ||
+      poll_.period == 0)
+    return;
   // Only the timer interrupt changes the tick count, so every call before its next edge
   // returns what the last one did.
   const VTime events = std::min(next_irq0_, next_sync_);

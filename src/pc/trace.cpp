@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pc/trace.h"
 
 #include <cstdio>
@@ -17,26 +18,27 @@ void SummaryCounter::record(const TraceEvent& e) {
   TraceSummary& s = summary_;
   switch (e.type) {
     case TraceEvent::Type::out: {
+      // The chip and the gate are one whoever writes; each change counts for the writer.
       if (e.port == kControlPort) {
         const unsigned select = e.value >> 6;
         const unsigned access = (e.value >> 4) & 3;
         if (select == 3 || access == 0) {
           ++s.latches;
         } else if (select == 2) {
-          ++s.control_words;
+          ++(e.by_bios ? s.bios_control_words : s.control_words);
           ch2_access_ = static_cast<std::uint8_t>(access);
           ch2_msb_next_ = false;
         }
       } else if (e.port == kChannel2Port) {
-        if (ch2_access_ != 3 || ch2_msb_next_) ++s.divisor_loads;
+        if (ch2_access_ != 3 || ch2_msb_next_) ++(e.by_bios ? s.bios_divisor_loads : s.divisor_loads);
         if (ch2_access_ == 3) ch2_msb_next_ = !ch2_msb_next_;
       } else if (e.port == kSystemPort) {
         const unsigned bits = e.value & 3;
         if (bits == 3 && !gate_open_) {
-          ++s.gate_opens;
+          ++(e.by_bios ? s.bios_gate_opens : s.gate_opens);
           gate_open_ = true;
         } else if (bits == 0 && gate_open_) {
-          ++s.gate_closes;
+          ++(e.by_bios ? s.bios_gate_closes : s.gate_closes);
           gate_open_ = false;
         }
       }
@@ -88,6 +90,10 @@ std::string TraceSummary::format() const {
   line("divisor_loads", std::to_string(divisor_loads));
   line("gate_opens", std::to_string(gate_opens));
   line("gate_closes", std::to_string(gate_closes));
+  line("bios_control_words", std::to_string(bios_control_words));
+  line("bios_divisor_loads", std::to_string(bios_divisor_loads));
+  line("bios_gate_opens", std::to_string(bios_gate_opens));
+  line("bios_gate_closes", std::to_string(bios_gate_closes));
   line("spin_iterations", std::to_string(spin_iterations));
   line("tone_on_calls", std::to_string(tone_on_calls));
   line("masked", masked ? "yes" : "no");

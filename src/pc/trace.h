@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -33,6 +34,10 @@ class TraceSink {
  public:
   virtual ~TraceSink() = default;
   virtual void record(const TraceEvent& event) = 0;
+  // False for a sink that needs no event of a program's repeated readings of the timer or
+  // the clock while it waits: the machine may then run such readings in one step, as it
+  // does untraced, and record only the first of each run.
+  virtual bool sees_every_poll() const { return true; }
 };
 
 // Keeps every event in memory (tests, and the summary of a finished run).
@@ -42,13 +47,18 @@ class TraceLog final : public TraceSink {
   std::vector<TraceEvent> events;
 };
 
-// Counts of a run, from its events.
+// Counts of a run, from its events. The speaker counts are of the program's own port
+// writes; those the BIOS made on its behalf (the console's bell) are counted apart.
 struct TraceSummary {
   std::uint64_t control_words = 0;  // mode-setting control words for channel 2
   std::uint64_t latches = 0;        // counter latch and read-back commands, any channel
   std::uint64_t divisor_loads = 0;  // complete channel 2 counts
   std::uint64_t gate_opens = 0;     // port 0x61 bits 0-1 from both clear to both set
   std::uint64_t gate_closes = 0;    // ... and back
+  std::uint64_t bios_control_words = 0;
+  std::uint64_t bios_divisor_loads = 0;
+  std::uint64_t bios_gate_opens = 0;
+  std::uint64_t bios_gate_closes = 0;
   std::uint64_t spin_iterations = 0;
   std::uint64_t tone_on_calls = 0;
   bool masked = false;  // a count-down or speaker write ran with interrupts disabled

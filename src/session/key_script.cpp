@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/key_script.h"
 
 #include <cctype>
@@ -19,17 +20,18 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
+struct Named {
+  std::string_view name;
+  std::uint16_t code;
+};
+constexpr Named kNames[] = {
+    {"Enter", pc::keys::kEnter},         {"Esc", pc::keys::kEsc},   {"Up", pc::keys::kUp},
+    {"Down", pc::keys::kDown},           {"Left", pc::keys::kLeft}, {"Right", pc::keys::kRight},
+    {"Home", pc::keys::kHome},           {"End", pc::keys::kEnd},   {"Tab", pc::keys::kTab},
+    {"Backspace", pc::keys::kBackspace}, {"Space", 0x3920},
+};
+
 std::uint16_t named_key(std::string_view token) {
-  struct Named {
-    std::string_view name;
-    std::uint16_t code;
-  };
-  static constexpr Named kNames[] = {
-      {"Enter", pc::keys::kEnter},         {"Esc", pc::keys::kEsc},   {"Up", pc::keys::kUp},
-      {"Down", pc::keys::kDown},           {"Left", pc::keys::kLeft}, {"Right", pc::keys::kRight},
-      {"Home", pc::keys::kHome},           {"End", pc::keys::kEnd},   {"Tab", pc::keys::kTab},
-      {"Backspace", pc::keys::kBackspace}, {"Space", 0x3920},
-  };
   for (const Named& n : kNames)
     if (same_name(token, n.name)) return n.code;
   if (token.size() == 5 && same_name(token.substr(0, 4), "Alt-"))
@@ -49,6 +51,12 @@ std::uint16_t named_key(std::string_view token) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> key_names() {
+  std::vector<std::string_view> names;
+  for (const Named& n : kNames) names.push_back(n.name);
+  return names;
+}
 
 std::vector<ScriptKey> parse_key_script(std::string_view script) {
   std::vector<ScriptKey> keys;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -22,5 +23,8 @@ struct ScriptKey {
 // 0xNNNN raw codes, and @MS before a key to time it MS milliseconds after the previous one.
 // Throws std::invalid_argument with a message naming the bad token.
 std::vector<ScriptKey> parse_key_script(std::string_view script);
+
+// The key names parse_key_script takes, as it spells them: "Enter", "Esc", ...
+std::vector<std::string_view> key_names();
 
 }  // namespace session

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/traced.h"
 
 #include "program/shell/program.h"

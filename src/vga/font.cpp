@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "vga/font.h"
 
 #include "vga/font_glyphs.h"

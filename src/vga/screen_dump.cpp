@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "vga/screen_dump.h"
 
 #include "vga/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The documents against the built program: the manual page has every subcommand and option
 // that --help and each subcommand's --help print, where they belong; the README's picture of
 // the main screen is the one the program shows.
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "session/key_script.h"
 
 namespace {
 
@@ -157,6 +160,15 @@ TEST(ManPage, DocumentsEveryCommandAndOptionThatHelpPrints) {
       EXPECT_TRUE(has_word(text, positional)) << "lacks " << positional;
     for (const std::string& value : sub.values)
       EXPECT_TRUE(has_word(text, value) || has_word(sections["CPU PRESETS"], value)) << "lacks " << value;
+  }
+}
+
+TEST(ManPage, HeadlessHelpAndPageNameEveryKeyTheKeyListTakes) {
+  const std::string help_text = help("headless");
+  const std::string page = man_sections()["headless"];
+  for (std::string_view key : session::key_names()) {
+    EXPECT_TRUE(has_word(help_text, std::string(key))) << "headless --help lacks " << key;
+    EXPECT_TRUE(has_word(page, std::string(key))) << "the page's headless lacks " << key;
   }
 }
 

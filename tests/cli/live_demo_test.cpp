@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo with sound on a pseudo-terminal, its sound card going away while it runs.
 #include <gtest/gtest.h>
 #include <unistd.h>

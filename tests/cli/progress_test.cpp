@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress line of a folder render: its text, its redrawing in place on a terminal, and
 // its silence anywhere else.
 #include "cli/progress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby spectrogram: the picture of a whole effect, or one line and an exit status.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ int colour_index(const picture::Rgb& c) {
 TEST(SpectrogramCommand, KarateIsASteady1000HzToneAcrossThePicture) {
   const TempDir dir;
   const std::string png = (dir.path / "karate.png").string();
-  const Outcome r = run({"spectrogram", "Karate", "-o", png});
+  const Outcome r = run({"spectrogram", "Karate", "--speaker", "ideal", "-o", png});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.err.empty()) << r.err;
   const testing_support::RgbPicture p = testing_support::read_png(png);

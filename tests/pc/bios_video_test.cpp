@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pc/bios_video.h"
 
 #include <gtest/gtest.h>
@@ -164,22 +165,22 @@ TEST_F(BiosVideo, BellSoundsTheBiosBeepThroughTheSpeakerAsTheBios) {
   EXPECT_NEAR(pc::to_ms(machine_.now() - start), 250.0, 1.0);
 }
 
-TEST_F(BiosVideo, RedirectedConsoleKeepsTheBytesWithCrLfUntilExit) {
+TEST_F(BiosVideo, RedirectedConsoleKeepsTheLinesWithLfFromTheFirstUntilExit) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   pc::Console console(fileno(file));
   machine_.set_console(&console);
   const std::uint64_t version = screen().version();
-  pc::console_write("one\ntwo\a\n");
-  EXPECT_EQ(console.pending(), "one\r\ntwo\a\r\n");
+  pc::console_write("\n\none\n\ntwo\a\n");
+  EXPECT_EQ(console.pending(), "one\n\ntwo\a\n");
   EXPECT_EQ(screen().version(), version);  // nothing on the screen
   EXPECT_TRUE(writes().empty());           // and no bell
   EXPECT_EQ(std::ftell(file), 0);          // fully buffered
   EXPECT_THROW(pc::exit_program(0), pc::ProgramExit);
   EXPECT_TRUE(console.pending().empty());
   char text[32] = {};
-  ASSERT_EQ(pread(fileno(file), text, sizeof text, 0), 11);
-  EXPECT_STREQ(text, "one\r\ntwo\a\r\n");
+  ASSERT_EQ(pread(fileno(file), text, sizeof text, 0), 10);
+  EXPECT_STREQ(text, "one\n\ntwo\a\n");
   machine_.set_console(nullptr);
   std::fclose(file);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loudspeaker models on the catalogue's own sounds: every effect under every model at
 // volume 0 stays below full scale, and a few renders under cone and piezo are pinned to
 // the 16-bit sample.

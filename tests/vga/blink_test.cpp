@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The VGA's frame clock against virtual time: 28.322 MHz / (900 x 449) = 70.0866 frames a second.
 #include "vga/blink.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font the build takes out of the VGA BIOS image, and the checks that stop the build
 // when that image does not hold the font it should.
 #include "vga/font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo's own screens as the VGA shows them. The hashes pin every pixel; after a deliberate
 // change of the picture, look at the new frames (build/vga_pictures FOLDER writes them as PNG) before
 // taking the hashes the failures print.

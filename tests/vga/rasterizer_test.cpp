@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The VGA's text-mode picture, pixel by pixel: the font's dots in 9 x 16 cells, the ninth
 // column, the 16 colours, blinking text and the cursor at the VGA's frame rate.
 #include "vga/rasterizer.h"

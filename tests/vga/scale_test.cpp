@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enlarging the frame: exact blocks, or a 4:3 display's rows as area-weighted means.
 #include "vga/scale.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Debian's chromium, found on PATH, launched headless for the tests and measurements; never
 // a browser download.
 import { accessSync, constants } from 'node:fs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the web edition's figures: the .wasm size, page load to first frame, and key press
 // to first sound. Same environment as the tests: VORNABY_SITE, and a site folder to measure
 // (VORNABY_SITE_DIR, default ../../build-web/site). Run by scripts/test-web --measure.

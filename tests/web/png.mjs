@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an 8-bit RGB or RGBA PNG file (not interlaced) into { width, height, rgb }, 3 bytes a
 // pixel, row 0 at the top: the native frames the canvas is compared with.
 import { inflateSync } from 'node:zlib';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the README's picture of the page in Chromium: the demo started, the third pull-down
 // open. Same environment as the tests (VORNABY_SITE); the file is the first argument.
 import { launchChromium } from './browser.mjs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition in Debian's chromium, headless. Needs VORNABY_SITE (the URL build-web/site
 // is served at) and VORNABY_BUILD (the native build folder, for vornaby and the reference
 // tools of tests/web/tools); scripts/test-web sets both.
@@ -180,13 +181,10 @@ test('Alt-X ends the run through the farewell screen and the page offers to star
   await close();
 });
 
-// The native render of `routine`: `vornaby render` for the ideal speaker, which is what it
-// renders; the other models through session::render_routine in web_render_model.
+// The native render of `routine`, on the preset `cpu` ('' the default) through the speaker model `speaker`.
 function nativeRender(routine, cpu, speaker) {
   const file = join(work, `native-${routine}-${speaker}.wav`);
-  if (speaker === 'ideal')
-    execFileSync(join(build, 'vornaby'), ['render', routine, '-o', file, ...(cpu ? ['--cpu', cpu] : [])]);
-  else execFileSync(join(build, 'web_render_model'), [routine, file, cpu, speaker]);
+  execFileSync(join(build, 'vornaby'), ['render', routine, '-o', file, '--speaker', speaker, ...(cpu ? ['--cpu', cpu] : [])]);
   return readFileSync(file);
 }
 
@@ -264,7 +262,7 @@ test('the worklet receives the effect after Enter on an item, and nothing after 
   // settle: as many samples of sound, give or take the sub-sample phase at which the key came.
   const native = join(work, 'native-run.wav');
   try {
-    execFileSync(join(build, 'vornaby'), ['headless', '--keys', 'Enter Enter @3000 Esc', '--audio', native],
+    execFileSync(join(build, 'vornaby'), ['headless', '--keys', 'Enter Enter @3000 Esc', '--audio', native, '--speaker', 'ideal'],
       { stdio: 'ignore' });
   } catch {} // the key list runs out while the demo waits: exit status 3
   const nd = dataChunk(readFileSync(native));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C functions the page calls (exported to JavaScript; docs/web.md lists them).
 #include <emscripten.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page: the demo on a canvas with sound through an audio worklet, and the catalogue.
 // Options in the address fragment: #cpu=486dx2-66 (a CPU preset), speaker=cone|piezo|ideal (the
 // loudspeaker heard, cone when not given), rate=44100 (ask the audio context for another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio worklet: plays the emulated speaker's 48 kHz samples. Two sources are summed:
 // the stream of a running demo (a ring of chunks; a dry ring plays silence and the played
 // count stands still, which holds the demo back) and one clip from the catalogue. At an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The programs that run on the emulated PC, from the run time's start-up code on. Each acts

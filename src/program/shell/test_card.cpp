@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test card: what the screen and keyboard of the emulated PC can show and send.
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/textwin/heap.h"
 #include "program/textwin/menu_tree.h"
 

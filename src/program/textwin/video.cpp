@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/textwin/menu.h"
 #include "program/textwin/screen.h"
 #include "program/textwin/window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/tones/tone.h"
 
 #include "pc/platform.h"
@@ -72,6 +73,7 @@ void calibrate_wait() {
 
 void wait_ms(std::uint16_t ms) {
   pc::execute(pc::Work::call);
+  pc::mark("wait_ms", ms);
   std::uint16_t previous = read_timer0();
   std::uint32_t stop = previous + std::uint32_t{ms} * counts_per_ms;
   for (;;) {

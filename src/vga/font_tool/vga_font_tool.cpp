@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: takes the 8 x 16 text font out of a VGA BIOS image, checks it, and writes
 // the C++ header of its 256 glyphs. The unifont hex file serves as an independent witness
 // of how each box-drawing character meets the cell edges.

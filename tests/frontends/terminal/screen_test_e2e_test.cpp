@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program in a real terminal: vornaby --screen-test inside tmux, driven by keys and
 // signals, read back from the pane.
 #include <gtest/gtest.h>

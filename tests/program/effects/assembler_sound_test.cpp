@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the AsseMbler effects sound like: pitch tracks measured in their rendered samples, and
 // every routine's samples pinned by a hash.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/effects/assembler.h"
 
 #include <gtest/gtest.h>
@@ -379,8 +380,12 @@ TEST(Assembler, Beep3LeavesTheBellToTheConsole) {
   pc::TraceLog log;
   session::run_traced(machine, effects::fx_beep3, log);
   const pc::TraceSummary s = pc::summarize(log.events);
-  EXPECT_EQ(s.gate_opens, 1u) << "the console device beeps";
-  EXPECT_EQ(s.gate_closes, 1u);
+  EXPECT_EQ(s.bios_gate_opens, 1u) << "the console device beeps";
+  EXPECT_EQ(s.bios_gate_closes, 1u);
+  EXPECT_EQ(s.bios_control_words, 1u);
+  EXPECT_EQ(s.bios_divisor_loads, 1u);
+  EXPECT_EQ(s.gate_opens + s.gate_closes + s.control_words + s.divisor_loads, 0u)
+      << "none of the routine's own";
   std::size_t accesses = 0;
   for (const pc::TraceEvent& e : log.events) {
     if (e.type != TraceEvent::Type::in && e.type != TraceEvent::Type::out) continue;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The places where a tone-timed effect's arithmetic shows: 16-bit wrap-around, frequencies
 // below zero read as unsigned, values under 19 Hz ignored, turning points and restarts.
 #include <gtest/gtest.h>

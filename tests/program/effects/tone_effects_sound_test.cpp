@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tone-timed effects sound like: their rendered samples, measured for pitch, length
 // and silence, and pinned by a hash so that any change in sound is noticed and explained.
 #include <gtest/gtest.h>
@@ -107,11 +108,11 @@ const Golden kGolden[] = {
     {"CHase", 288328, 0x0502af21cbb34fe8},    {"ClaTter", 377246, 0x65b75ffff0f2c68c},
     {"Formats", 4967, 0x1ed6f42850e7ac50},    {"Demon", 58024, 0xe2ef2f3b3f924c96},
     {"OnTimes", 501188, 0xc96e9d7ce8be41d5},  {"Error", 479973, 0x8be542650a446107},
-    {"Vapor", 191947, 0x7c269519b13cca0b},    {"Blink", 240314, 0xa8ec4dc2bdc3e85d},
+    {"Vapor", 191801, 0xde7560454f4ccca1},    {"Blink", 240314, 0xa8ec4dc2bdc3e85d},
     {"Sharkys", 46138, 0xea87ff90a9eeec0b},   {"Magical", 288247, 0xc1ea72f1a0dee0b9},
     {"Force", 126964, 0xf09ef3b56cf585fb},    {"FlanKer", 365729, 0x8cd65f87e08ff61e},
     {"StYle", 48432, 0xb081834004877017},     {"Thrill", 288328, 0x0502af21cbb34fe8},
-    {"Affect", 211181, 0x1a038aba6b168806},   {"AWaken", 672939, 0xbdf62c992788e5ba},
+    {"Affect", 211181, 0x1a038aba6b168806},   {"AWaken", 672879, 0x50d37578fadc8c12},
     {"Expire", 612870, 0x6bcccec649b10cb4},   {"TIngle", 192765, 0x832c554cc297c6e7},
     {"Fervor", 150433, 0xc045a8b5f825b424},   {"Settle", 144736, 0x02f387b4453ce45a},
     {"TendeR", 9969, 0x20512b0500831e90},     {"Bulges", 71479, 0x7c6f19f6d4bd1c6d},
@@ -119,13 +120,13 @@ const Golden kGolden[] = {
     {"Stronger", 288248, 0x20a7881fc3278156}, {"Clatter2", 377246, 0xc441868f28f089e4},
     {"Photons", 67700, 0x5a100ef6f819de58},   {"HardDisk", 144736, 0xdd89cd1c37919138},
     {"Temper", 4991, 0xa39293428619d99a},     {"DeliCious", 47996, 0x2c1336436bf806c5},
-    {"MAligned", 191947, 0x7afd2f0f5c98436a}, {"Space", 277475, 0x257159e5f4b6be10},
-    {"Flicker", 0, 0xcbf29ce484222325},       {"Plasma", 192910, 0x4e27886a22a9a6bc},
+    {"MAligned", 191801, 0xc19985edfd33e69a}, {"Space", 277475, 0x257159e5f4b6be10},
+    {"Flicker", 0, 0xcbf29ce484222325},       {"Plasma", 192764, 0xcd8690395c47880c},
     {"Medley", 144736, 0xab5beb419bcde801},   {"Beamer", 144736, 0xbde797feb70cb1b8},
     {"Joseph", 451757, 0x24ff6e7a32372de1},   {"YoMomma", 240314, 0xddec7d83ca4b2c51},
     {"Determine", 93813, 0x71a26d96aef0fae2}, {"Cautious", 192765, 0x5501aebd2670a181},
     {"Direct", 126964, 0x77a4d2a69cc24f9c},   {"DittO", 48353, 0xe197eeb67290691b},
-    {"Glimmer", 192911, 0x42ce62761cdc50c0},  {"Illume", 7794, 0x39baf6311de2eef1},
+    {"Glimmer", 192764, 0x672cc2f17e6ac4c1},  {"Illume", 7794, 0x39baf6311de2eef1},
     {"Update", 38683, 0x638939fad1b86adb},    {"Visual", 174071, 0xd1ed4125191ae524},
     {"CompresS", 100314, 0xa2096d8968181c9d}, {"Karate", 47999, 0xcb26b4e153518fa2},
     {"Fooling", 72336, 0xa3423b78ad6b714c},

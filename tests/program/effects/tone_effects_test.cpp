@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every tone-timed effect, played through the emulated ports: how many tones it starts, how
 // many reach counter 2, how many start from silence, how often it silences the speaker, how
 // long it lasts against the sum of its waits, and that it ends silent.

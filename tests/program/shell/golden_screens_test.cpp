@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens the demo shows, compared cell by cell with dumps kept in tests/data/screens/.
 // After a deliberate change of the picture, regenerate them with
 //   VORNABY_UPDATE_GOLDEN=1 ctest --test-dir build -R GoldenScreens
@@ -58,8 +59,8 @@ TEST(GoldenScreens, FarewellBeforeAndAfterTheConsoleText) {
   ASSERT_EQ(before.exit_status, 0);
   check_golden("farewell", before.final_screen);
   EXPECT_EQ(before.console_output,
-            std::string("\r\n Do these sound all right on your 486 System?\r\n If not, write to: ") +
-                "the Vornaby issue tracker\r\n");
+            std::string(" Do these sound all right on your 486 System?\n If not, write to: ") +
+                "the Vornaby issue tracker\n");
 
   const DemoRun after = run_demo("Esc");
   ASSERT_EQ(after.exit_status, 0);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random walks through the demo under the watch of its menu invariants, and the watch
 // itself shown to catch each kind of fault it looks for.
 #include "support/shell_watch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // web_frame_dump --keys LIST --png FILE [--aspect] --screen FILE: the demo run headless on the
 // key list until it runs out, then the last VGA frame as a PNG picture (at 4:3 with --aspect)
 // and the screen as text, as `vornaby headless` writes them; the browser tests compare the

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/global_options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+// "386sx-16, 486dx-33, 486dx2-66 (default) and pentium-100"
+std::string preset_names() {
+  std::string names;
+  const auto presets = pc::cpu_presets();
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == presets.size() ? " and " : ", ";
+    names += std::string(presets[i].name) + (&presets[i] == &pc::default_cpu() ? " (default)" : "");
+  }
+  return names;
+}
+
+std::string cpu_help() {
+  std::string help = "Emulated processor:";
+  for (const pc::CpuPreset& p : pc::cpu_presets())
+    help += " " + std::string(p.name) + (&p == &pc::default_cpu() ? " (default)" : "");
+  return help;
+}
+
+// Stores `value`, or returns why it is refused.
+std::string take_cpu(GlobalValues& values, const std::string& value) {
+  values.cpu = pc::find_cpu(value);
+  if (values.cpu) return {};
+  values.cpu = &pc::default_cpu();
+  return "--cpu \"" + value + "\" is not a preset; the presets are " + preset_names();
+}
+
+std::string speaker_help() {
+  return "What the sound is heard through: " + dsp::speaker_model_names() +
+         " (default cone; VORNABY_SPEAKER sets another)";
+}
+
+std::string model_error(const std::string& what, const std::string& value) {
+  return what + " \"" + value + "\" is not a speaker model; the models are " + dsp::speaker_model_names();
+}
+
+std::string take_speaker(GlobalValues& values, const std::string& value) {
+  const std::optional<dsp::SpeakerModel> model = dsp::parse_speaker_model(value);
+  if (!model) return model_error("--speaker", value);
+  values.speaker = *model;
+  return {};
+}
+
+std::string volume_help() {
+  return "Gain in dB on the speaker model's own level, from -60 to +12 (default 0)";
+}
+
+std::string take_volume(GlobalValues& values, const std::string& value) {
+  double db = 0;
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data() + (value.starts_with('+') ? 1 : 0), end, db);
+  if (value.empty() || ec != std::errc{} || ptr != end || !(db >= dsp::SpeakerStage::kMinVolumeDb) ||
+      !(db <= dsp::SpeakerStage::kMaxVolumeDb))
+    return "--volume \"" + value + "\" is not a gain from -60 to +12 dB";
+  values.volume_db = db;
+  return {};
+}
+
+struct Spec {
+  const char* name;
+  const char* value_name;
+  unsigned uses;  // the commands it applies to
+  std::string (*help)();
+  std::string (*take)(GlobalValues&, const std::string&);
+};
+
+// The global options.
+const Spec kSpecs[] = {
+    {"--cpu", "PRESET", kRunsMachine, cpu_help, take_cpu},
+    {"--speaker", "MODEL", kMakesSound, speaker_help, take_speaker},
+    {"--volume", "DB", kMakesSound, volume_help, take_volume},
+};
+
+}  // namespace
+
+GlobalOptions::GlobalOptions(CLI::App& top) { add_to(top, ~0u); }
+
+void GlobalOptions::report_clipping(std::uint64_t clipped) const {
+  if (clipped == 0) return;
+  std::fprintf(stderr, "vornaby: at --volume %+g dB the sound clipped (%llu samples held at full scale)\n",
+               values_.volume_db, static_cast<unsigned long long>(clipped));
+}
+
+void GlobalOptions::add_to(CLI::App& command, unsigned uses) {
+  Given& given = given_.emplace_back(Given{&command, uses, {}});
+  given.values.resize(std::size(kSpecs));
+  for (std::size_t i = 0; i < std::size(kSpecs); ++i) {
+    if ((kSpecs[i].uses & uses) == 0) continue;
+    // Every occurrence is kept, one value each, so that one given twice can be told.
+    command.add_option(kSpecs[i].name, given.values[i], kSpecs[i].help())
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->option_text(kSpecs[i].value_name);
+  }
+}
+
+bool GlobalOptions::resolve(const CLI::App* command, const std::string& top_name, unsigned top_uses,
+                            std::string& error) {
+  const Given* own = nullptr;
+  for (const Given& g : given_)
+    if (command && g.command == command) own = &g;
+  const unsigned uses = own ? own->uses : top_uses;
+  if (const char* env = std::getenv("VORNABY_SPEAKER"); env && *env && (uses & kMakesSound)) {
+    const std::optional<dsp::SpeakerModel> model = dsp::parse_speaker_model(env);
+    if (!model) {
+      error = model_error("VORNABY_SPEAKER", env);
+      return false;
+    }
+    values_.speaker = *model;
+  }
+  for (std::size_t i = 0; i < std::size(kSpecs); ++i) {
+    std::vector<std::string> values = given_.front().values[i];
+    if (own) values.insert(values.end(), own->values[i].begin(), own->values[i].end());
+    if (values.empty()) continue;
+    if ((kSpecs[i].uses & uses) == 0) {
+      error =
+          std::string(kSpecs[i].name) + " does not apply to " + (command ? command->get_name() : top_name);
+      return false;
+    }
+    if (values.size() > 1) {
+      error = std::string(kSpecs[i].name) + " is given twice; give it once, before or after the subcommand";
+      return false;
+    }
+    error = kSpecs[i].take(values_, values.front());
+    if (!error.empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace cli

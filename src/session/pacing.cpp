@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "session/pacing.h"
+
+#include <string_view>
+
+#include "pc/trace.h"
+#include "program/shell/program.h"
+#include "session/session.h"
+#include "session/traced.h"
+
+namespace session {
+
+namespace {
+
+constexpr std::uint16_t kClockInterrupt = 0x1A;
+
+bool speaker_port(std::uint16_t port) { return port == 0x42 || port == 0x43 || port == 0x61; }
+
+class PacingProbe final : public pc::TraceSink {
+ public:
+  void record(const pc::TraceEvent& e) override {
+    switch (e.type) {
+      case pc::TraceEvent::Type::spin:
+        pacing.count_downs = true;
+        break;
+      case pc::TraceEvent::Type::mark:
+        if (e.name && std::string_view(e.name) == "wait_ms")
+          (e.value ? pacing.timer_waits : pacing.empty_waits) = true;
+        break;
+      case pc::TraceEvent::Type::bios:
+        if (e.port == kClockInterrupt) pacing.clock_ticks = true;
+        break;
+      case pc::TraceEvent::Type::out:
+        if (e.by_bios && speaker_port(e.port)) pacing.bell = true;
+        break;
+      case pc::TraceEvent::Type::end:
+        pacing.length = e.time;
+        break;
+      default:
+        break;
+    }
+  }
+  bool sees_every_poll() const override { return false; }
+
+  Pacing pacing;
+};
+
+}  // namespace
+
+Pacing pace_routine(effects::Routine routine, const pc::CpuPreset& cpu) {
+  Session session(cpu);
+  shell::start_up();
+  PacingProbe probe;
+  run_traced(session.machine(), routine, probe);
+  return probe.pacing;
+}
+
+}  // namespace session
