@@ -228,6 +228,44 @@ test('Play in the catalogue sends the rendered effect to the worklet', async () 
   await close();
 });
 
+// The pitch of a square wave around sample `centre`, from its zero crossings in 1024 samples.
+function crossingHz(pcm, centre) {
+  let crossings = 0;
+  for (let i = centre - 511; i < centre + 512; i++) if ((pcm.readInt16LE(2 * i) < 0) !== (pcm.readInt16LE(2 * i - 2) < 0)) crossings++;
+  return (crossings / 2) * (48000 / 1023);
+}
+
+test('the catalogue draws the spectrogram of what it rendered, the tone at its pitch', async () => {
+  const { page, errors, close } = await openPage('#speaker=ideal');
+  assert.equal(await page.isVisible('#picture'), false);
+  await page.click('#play'); // SwansoN
+  await page.waitForSelector('#picture', { state: 'visible' });
+  assert.match(await page.textContent('#picture-caption'), /fx_swanson: 0\.96 s across, 0 to 20 kHz/);
+  const { width, height, rgba } = await page.evaluate(() => {
+    const c = document.getElementById('spectrogram');
+    return { width: c.width, height: c.height, rgba: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data) };
+  });
+  const pcm = dataChunk(nativeRender('fx_swanson', '', 'ideal'));
+  const samples = pcm.length / 2;
+  // At a few moments, the brightest row (the red and green sum rises with the level) is the
+  // band of the pitch the samples cross zero at, within a row.
+  for (const x of [100, 250, 400, 550]) {
+    let best = -1;
+    let bestY = 0;
+    for (let y = 0; y < height; y++) {
+      const p = (y * width + x) * 4;
+      if (rgba[p] + rgba[p + 1] + rgba[p + 2] > best) [best, bestY] = [rgba[p] + rgba[p + 1] + rgba[p + 2], y];
+    }
+    const hz = crossingHz(pcm, Math.floor(((x + 0.5) * samples) / width));
+    const rowHz = ((height - 1 - bestY + 0.5) * 20000) / height;
+    assert.ok(Math.abs(rowHz - hz) <= 20000 / height * 1.5, `column ${x}: brightest at ${rowHz} Hz, the samples at ${hz} Hz`);
+  }
+  await page.selectOption('#item', { index: 1 });
+  assert.equal(await page.isVisible('#picture'), false, 'another item hides the last picture');
+  assert.deepEqual(errors, []);
+  await close();
+});
+
 test('without an audio worklet the demo runs silently, paced by the clock', async () => {
   const { page, errors, close } = await openPage();
   await page.evaluate(() => Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined }));

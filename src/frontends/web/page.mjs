@@ -4,6 +4,7 @@
 // loudspeaker heard, cone when not given), rate=44100 (ask the audio context for another
 // rate, which makes the worklet resample; for trying that path); joined by &.
 import createVornaby from './vornaby.js';
+import { drawSpectrogram, kTopHz } from './spectrogram.mjs';
 
 const kRate = 48000;
 const kShift = 1, kCtrl = 2, kAlt = 4; // modifier bits of vornaby_key
@@ -18,6 +19,9 @@ const statusLine = document.getElementById('status');
 const itemSelect = document.getElementById('item');
 const playButton = document.getElementById('play');
 const downloadButton = document.getElementById('download');
+const picture = document.getElementById('picture');
+const pictureCaption = document.getElementById('picture-caption');
+const spectrogram = document.getElementById('spectrogram');
 const context2d = canvas.getContext('2d');
 
 // What tests and measurements read; nothing on the page depends on it.
@@ -261,11 +265,20 @@ function render() {
     [pulldown, item, cpu, speaker]);
   if (count < 0) {
     statusLine.textContent = `${optionError(count, cpu, speaker) ?? 'This item plays nothing'}.`;
+    picture.hidden = true;
     return null;
   }
+  const at = catalogue._vornaby_rendered_samples() >> 2;
+  drawSpectrogram(spectrogram, catalogue.HEAPF32.subarray(at, at + count));
+  pictureCaption.textContent = `${routine}: ${(count / kRate).toFixed(2)} s across, 0 to ${kTopHz / 1000} kHz up, ` +
+    '-100 to 0 dBFS from black to white';
+  picture.hidden = false;
   return { routine, count };
 }
-itemSelect.addEventListener('change', updateButtons);
+itemSelect.addEventListener('change', () => {
+  picture.hidden = true; // it shows the last render
+  updateButtons();
+});
 playButton.addEventListener('click', async () => {
   const r = render();
   if (!r) return;
