@@ -11,7 +11,7 @@ const site = process.env.VORNABY_SITE;
 const dir = process.env.VORNABY_SITE_DIR ?? new URL('../../build-web/site', import.meta.url).pathname;
 const browser = await launchChromium();
 
-for (const f of ['vornaby.wasm', 'vornaby.js', 'page.mjs', 'worklet.js', 'index.html']) {
+for (const f of ['vornaby.wasm', 'vornaby.js', 'page.mjs', 'spectrogram.mjs', 'worklet.js', 'index.html']) {
   const bytes = readFileSync(join(dir, f));
   console.log(`${f.padEnd(13)} ${String(statSync(join(dir, f)).size).padStart(7)} bytes, ${gzipSync(bytes, { level: 9 }).length} gzipped`);
 }

@@ -129,6 +129,18 @@ function dataChunk(wav) {
 // The worklet's counts of what it was sent and played.
 const stats = (page) => page.evaluate(() => vornabyProbe.stats());
 
+// The worklet's counts once `ready` holds for them (they are null before the sound output is
+// open); fails after `timeoutMs`.
+async function statsWhen(page, ready, what, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const s = await stats(page);
+    if (s && ready(s)) return s;
+    if (Date.now() > end) assert.fail(`${what}: not so after ${timeoutMs} ms (${JSON.stringify(s)})`);
+    await page.waitForTimeout(50);
+  }
+}
+
 function fmtChunk(wav) {
   return { channels: wav.readUInt16LE(22), rate: wav.readUInt32LE(24), bits: wav.readUInt16LE(34) };
 }
@@ -219,8 +231,7 @@ test('Play in the catalogue sends the rendered effect to the worklet', async () 
   const { page, errors, close } = await openPage();
   const expected = dataChunk(nativeRender('fx_swanson', '', 'cone')).length / 2;
   await page.click('#play'); // the first item, SwansoN
-  await page.waitForFunction(async (n) => (await vornabyProbe.stats())?.clipPlayed >= n, expected, { polling: 100 });
-  const s = await stats(page);
+  const s = await statsWhen(page, (c) => c.clipPlayed >= expected, 'the clip played');
   assert.equal(s.clipReceived, expected, 'as many samples as the native render of fx_swanson');
   assert.equal(s.received, 0, 'no demo runs');
   assert.match(await page.textContent('#status'), /fx_swanson: 0\.9\d s/);
@@ -291,7 +302,7 @@ test('the worklet receives the effect after Enter on an item, and nothing after 
   assert.equal(first, 'fx_swanson', 'the first item of the first pull-down');
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter'); // SwansoN, 960 ms
-  await page.waitForFunction(async () => (await vornabyProbe.stats())?.receivedNonZero > 0, null, { timeout: 3000, polling: 50 });
+  await statsWhen(page, (c) => c.receivedNonZero > 0, 'the effect reached the worklet', 3000);
   await page.waitForTimeout(2000);
   const played = await stats(page);
   await page.waitForTimeout(1000);

@@ -24,6 +24,21 @@ EM_JS(void, page_write_samples, (const float* samples, int count),
       { Module.page.writeSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
 EM_JS(double, page_samples_played, (), { return Module.page.samplesPlayed(); });
 EM_JS(double, page_now_ms, (), { return performance.now(); });
+// Gives the browser `ms` milliseconds, or less: a key pressed meanwhile ends the sleep at once
+// (Module.page.wake), so that the program takes it without waiting out the rest.
+// The JavaScript below is left as written (clang-format would split its arrows).
+// clang-format off
+EM_ASYNC_JS(void, page_sleep_ms, (int ms), {
+  await new Promise((resolve) => {
+    const timer = setTimeout(() => Module.page.wake(), ms);
+    Module.page.wake = () => {
+      clearTimeout(timer);
+      Module.page.wake = () => {};
+      resolve();
+    };
+  });
+});
+// clang-format on
 
 namespace {
 
@@ -33,7 +48,7 @@ class JsPage final : public web::Page {
     page_write_samples(samples.data(), static_cast<int>(samples.size()));
   }
   std::uint64_t samples_played() override { return static_cast<std::uint64_t>(page_samples_played()); }
-  void sleep_ms(int ms) override { emscripten_sleep(static_cast<unsigned>(ms)); }
+  void sleep_ms(int ms) override { page_sleep_ms(ms); }
   double now_ms() override { return page_now_ms(); }
 };
 

@@ -226,6 +226,7 @@ document.addEventListener('keydown', (e) => {
   const { name, modifiers } = keyIdentity(e);
   demo.stringToUTF8(name, demo.keyName, 32);
   if (demo._vornaby_key(demo.keyName, modifiers) === 0) return;
+  demo.page.wake?.(); // the program sleeps: let it take the key now
   e.preventDefault();
   if (sound.context) sound.mark();
 });

@@ -19,8 +19,8 @@ class Page {
   // How many of the written samples the worklet has taken so far; silence played while the
   // ring was dry does not count.
   virtual std::uint64_t samples_played() = 0;
-  // Gives control back to the browser for about `ms` milliseconds; key events, frames and the
-  // worklet's reports are handled meanwhile.
+  // Gives control back to the browser for about `ms` milliseconds, less when a key is pressed
+  // meanwhile; key events, frames and the worklet's reports are handled meanwhile.
   virtual void sleep_ms(int ms) = 0;
   virtual double now_ms() = 0;  // a monotonic clock
 };
