@@ -37,10 +37,16 @@ struct Steps {
 // it and calls again). Each step is a phase row interpolated towards the next, negated for a
 // falling edge. Integer arithmetic only, so every build of it gives the same sums; the loop
 // is built for AVX2 too and the processor's best is chosen when the program loads.
-[[gnu::target_clones("avx2", "default")]] std::size_t add_steps(
-    const blep::Table& table, Steps steps, std::span<const std::uint64_t> edges, std::size_t first,
-    std::uint64_t origin, std::uint64_t next, bool& level, std::size_t& used) {
+[[gnu::target_clones("avx2", "default")]] std::size_t add_steps(const blep::Table& table, Steps steps,
+                                                                std::span<const std::uint64_t> edges,
+                                                                std::size_t first, std::uint64_t origin,
+                                                                std::uint64_t next, bool& level_io,
+                                                                std::size_t& used_io) {
   constexpr std::uint64_t kSteps = std::uint64_t{kPhases} << kFracBits;
+  bool level = level_io;
+  std::size_t used = used_io;
+  std::int32_t* __restrict rising = steps.rising;
+  std::int32_t* __restrict settled = steps.settled;
   std::size_t e = first;
   for (; e < edges.size(); ++e) {
     const std::uint64_t t = edges[e];
@@ -57,18 +63,20 @@ struct Steps {
     const std::uint64_t position = offset * kSteps / kUnitsPerSample;
     const auto phase = static_cast<std::size_t>(position >> kFracBits);
     const auto frac = static_cast<std::int32_t>(position & ((1u << kFracBits) - 1));
-    const std::int32_t* base = table.base[phase];
-    const std::int16_t* slope = table.slope[phase];
+    const std::int32_t* __restrict base = table.base[phase];
+    const std::int16_t* __restrict slope = table.slope[phase];
     // Negation as (v ^ m) - m with m all ones for a falling edge keeps the loop branch-free.
     const std::int32_t m = level ? -1 : 0;
-    std::int32_t* dst = steps.rising + k;
+    std::int32_t* __restrict dst = rising + k;
     for (int i = 0; i < kTaps; ++i) {
       const std::int32_t v = base[i] + ((std::int32_t{slope[i]} * frac) >> kFracBits);
       dst[i] += (v ^ m) - m;
     }
-    steps.settled[k + kTaps] += (kScale ^ m) - m;
+    settled[k + kTaps] += (kScale ^ m) - m;
     level = !level;
   }
+  level_io = level;
+  used_io = used;
   return e;
 }
 
@@ -86,8 +94,8 @@ SpeakerSynth::SpeakerSynth(std::uint64_t origin, bool level)
 void SpeakerSynth::add_edges(std::span<const std::uint64_t> edges) {
   std::size_t first = 0;
   for (;;) {
-    first = add_steps(table_, {transitions_.data(), settled_.data(), transitions_.size()}, edges, first, origin_,
-                      next_, level_, used_);
+    first = add_steps(table_, {transitions_.data(), settled_.data(), transitions_.size()}, edges, first,
+                      origin_, next_, level_, used_);
     if (first == edges.size()) return;
     // The next edge needs more room; edges come in order, so it is rarely needed twice.
     const std::uint64_t r = edges[first] > origin_ ? edges[first] - origin_ : 0;
@@ -164,8 +172,8 @@ void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
   const std::size_t stale = std::max(used_, kBack + n);
   std::fill(transitions_.begin() + static_cast<std::ptrdiff_t>(kept),
             transitions_.begin() + static_cast<std::ptrdiff_t>(stale), 0);
-  std::fill(settled_.begin() + static_cast<std::ptrdiff_t>(kept), settled_.begin() + static_cast<std::ptrdiff_t>(stale),
-            0);
+  std::fill(settled_.begin() + static_cast<std::ptrdiff_t>(kept),
+            settled_.begin() + static_cast<std::ptrdiff_t>(stale), 0);
   used_ = kept;
   next_ += count;
 }
