@@ -5,8 +5,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace audio {
+
+namespace {
+
+struct Spare {
+  std::unique_ptr<std::byte[]> buffer;
+  std::size_t capacity = 0;
+};
+thread_local Spare spare;
+
+}  // namespace
+
+BufferedFile::BufferedFile(int fd)
+    : fd_(fd), buffer_(std::move(spare.buffer)), capacity_(std::exchange(spare.capacity, 0)) {}
+
+BufferedFile::~BufferedFile() {
+  if (capacity_ > spare.capacity) spare = {std::move(buffer_), capacity_};
+}
 
 std::byte* BufferedFile::extend(std::size_t bytes) {
   if (error_ != 0) return nullptr;

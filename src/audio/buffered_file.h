@@ -13,7 +13,10 @@ class BufferedFile {
  public:
   static constexpr std::size_t kFlushBytes = std::size_t{8} << 20;
 
-  explicit BufferedFile(int fd) : fd_(fd) {}
+  explicit BufferedFile(int fd);
+  ~BufferedFile();
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
 
   // Room for `bytes` bytes at the position, which moves past them; valid until the next
   // call. Returns nullptr when an earlier write failed (see error()).
@@ -31,7 +34,8 @@ class BufferedFile {
 
   int fd_;
   // The file's bytes from buffer_at_ on; not a vector, whose growth would zero every byte
-  // before it is written.
+  // before it is written. A thread's last buffer is kept for its next file, whose pages are
+  // then already mapped.
   std::unique_ptr<std::byte[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
