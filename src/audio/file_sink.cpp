@@ -23,6 +23,7 @@ constexpr std::size_t kWavHeaderBytes = 44;
 constexpr std::uint64_t kWavMaxDataBytes = 0xFFFF'FFFF - (kWavHeaderBytes - 8);
 // Samples handed to the FLAC encoder per call: its own per-call work stays negligible.
 constexpr std::size_t kFlacBatch = std::size_t{1} << 16;
+constexpr double kFlacCompression = 0.0;  // libsndfile's scale: 0 to 1 for libFLAC's levels 0 to 8
 
 bool ends_with_nocase(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
@@ -80,6 +81,11 @@ FileSink::FileSink(std::string path)
   info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
   flac_ = sf_open_virtual(&kVirtualIo, SFM_WRITE, &info, &out_);
   if (!flac_) fail(sf_strerror(nullptr));
+  // libFLAC's fastest level: for mono, levels 0 to 2 give the same stream, 13.9 MB for the
+  // whole catalogue and 30 % less time than the default level 5 (12.9 MB); levels 3 to 5
+  // cost about as much as 5, and 8 half as much again.
+  double level = kFlacCompression;
+  sf_command(flac_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
 }
 
 FileSink::~FileSink() { abandon(); }
