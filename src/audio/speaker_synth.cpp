@@ -65,14 +65,16 @@ struct Steps {
     const auto frac = static_cast<std::int32_t>(position & ((1u << kFracBits) - 1));
     const std::int32_t* __restrict base = table.base[phase];
     const std::int16_t* __restrict slope = table.slope[phase];
-    // Negation as (v ^ m) - m with m all ones for a falling edge keeps the loop branch-free.
-    const std::int32_t m = level ? -1 : 0;
+    // A branch on the level rather than a branch-free negation: two vector operations fewer
+    // for each eight taps, and levels that alternate are predicted.
     std::int32_t* __restrict dst = rising + k;
-    for (int i = 0; i < kTaps; ++i) {
-      const std::int32_t v = base[i] + ((std::int32_t{slope[i]} * frac) >> kFracBits);
-      dst[i] += (v ^ m) - m;
+    if (level) {
+      for (int i = 0; i < kTaps; ++i) dst[i] -= base[i] + ((std::int32_t{slope[i]} * frac) >> kFracBits);
+      settled[k + kTaps] -= kScale;
+    } else {
+      for (int i = 0; i < kTaps; ++i) dst[i] += base[i] + ((std::int32_t{slope[i]} * frac) >> kFracBits);
+      settled[k + kTaps] += kScale;
     }
-    settled[k + kTaps] += (kScale ^ m) - m;
     level = !level;
   }
   level_io = level;
