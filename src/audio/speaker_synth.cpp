@@ -153,11 +153,21 @@ void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
   std::int64_t e = (std::int64_t{x0} << kDcBits) - dc_;
   // Rounded to whole tap units (exact zeros at the fixed point), in place of the differences.
   constexpr std::int64_t kHalf = std::int64_t{1} << (kDcBits - 1);
-  for (std::size_t i = 0;; ++i) {
-    d[i] = static_cast<std::int32_t>((e + kHalf) >> kDcBits);
-    if (i + 1 == n) break;
+  auto round = [](std::int64_t v) { return static_cast<std::int32_t>((v + kHalf) >> kDcBits); };
+  auto step = [&](std::size_t i) {
+    d[i] = round(e);
     e = e + (std::int64_t{d[i + 1]} << kDcBits) - (e >> kHighPassShift);
+  };
+  // Four at a time, so that the loop's own count costs a quarter.
+  std::size_t i = 0;
+  for (; i + 4 < n; i += 4) {
+    step(i);
+    step(i + 1);
+    step(i + 2);
+    step(i + 3);
   }
+  for (; i + 1 < n; ++i) step(i);
+  d[n - 1] = round(e);
   const std::int32_t x_last = x0 + settled_total + rising[n - 1] - rising[0];
   settled_sum_ += settled[0] + settled_total;
   dc_ = (std::int64_t{x_last} << kDcBits) - e + (e >> kHighPassShift);
@@ -165,7 +175,7 @@ void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
   const std::size_t first = out.size();
   out.resize(first + n);
   float* o = out.data() + first;
-  for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<float>(d[i]) * kOutputUnit;
+  for (std::size_t j = 0; j < n; ++j) o[j] = static_cast<float>(d[j]) * kOutputUnit;
 
   // Move what is still to come to the front.
   const std::size_t kept = used_ > n ? used_ - n : 0;
