@@ -32,24 +32,22 @@ struct Steps {
   std::size_t capacity;
 };
 
-// Adds one band-limited step per edge, from edges[first] on, and returns the index of the
-// first edge not added: one whose taps would pass the buffer's capacity (the caller grows
-// it and calls again). Each step is a phase row interpolated towards the next, negated for a
-// falling edge. Integer arithmetic only, so every build of it gives the same sums; the loop
-// is built for AVX2 too and the processor's best is chosen when the program loads.
-[[gnu::target_clones("avx2", "default")]] std::size_t add_steps(const blep::Table& table, Steps steps,
-                                                                std::span<const std::uint64_t> edges,
-                                                                std::size_t first, std::uint64_t origin,
-                                                                std::uint64_t next, bool& level_io,
-                                                                std::size_t& used_io) {
+// Adds one band-limited step per edge. Each step is a phase row interpolated towards the
+// next, negated for a falling edge. Integer arithmetic only, so every build of it gives the
+// same sums; the loop is built for AVX2 too and the processor's best is chosen when the
+// program loads. The buffer holds the last edge's taps, which are the latest as edges come
+// in order; one out of order is put no later than the buffer's end.
+[[gnu::target_clones("avx2", "default")]] void add_steps(const blep::Table& table, Steps steps,
+                                                         std::span<const std::uint64_t> edges,
+                                                         std::uint64_t origin, std::uint64_t next,
+                                                         bool& level_io, std::size_t& used_io) {
   constexpr std::uint64_t kSteps = std::uint64_t{kPhases} << kFracBits;
+  const std::size_t last_k = steps.capacity - (kTaps + 1);
   bool level = level_io;
   std::size_t used = used_io;
   std::int32_t* __restrict rising = steps.rising;
   std::int32_t* __restrict settled = steps.settled;
-  std::size_t e = first;
-  for (; e < edges.size(); ++e) {
-    const std::uint64_t t = edges[e];
+  for (const std::uint64_t t : edges) {
     const std::uint64_t r = t > origin ? t - origin : 0;
     std::uint64_t n = r / kUnitsPerSample;
     std::uint64_t offset = r - n * kUnitsPerSample;
@@ -57,8 +55,7 @@ struct Steps {
       n = next + kLead - kBack;
       offset = 0;
     }
-    const std::size_t k = n + kBack - kLead - next;
-    if (k + kTaps + 1 > steps.capacity) break;
+    const std::size_t k = std::min<std::size_t>(n + kBack - kLead - next, last_k);
     used = std::max(used, k + kTaps + 1);
     const std::uint64_t position = offset * kSteps / kUnitsPerSample;
     const auto phase = static_cast<std::size_t>(position >> kFracBits);
@@ -79,7 +76,6 @@ struct Steps {
   }
   level_io = level;
   used_io = used;
-  return e;
 }
 
 }  // namespace
@@ -94,16 +90,13 @@ SpeakerSynth::SpeakerSynth(std::uint64_t origin, bool level)
       dc_(std::int64_t{settled_sum_} << kDcBits) {}
 
 void SpeakerSynth::add_edges(std::span<const std::uint64_t> edges) {
-  std::size_t first = 0;
-  for (;;) {
-    first = add_steps(table_, {transitions_.data(), settled_.data(), transitions_.size()}, edges, first,
-                      origin_, next_, level_, used_);
-    if (first == edges.size()) return;
-    // The next edge needs more room; edges come in order, so it is rarely needed twice.
-    const std::uint64_t r = edges[first] > origin_ ? edges[first] - origin_ : 0;
-    const std::uint64_t n = std::max(r / kUnitsPerSample + kBack, next_ + kLead);
-    grow(static_cast<std::size_t>(n - kLead - next_) + kTaps + 1);
-  }
+  if (edges.empty()) return;
+  const std::uint64_t r = edges.back() > origin_ ? edges.back() - origin_ : 0;
+  const std::uint64_t n = std::max(r / kUnitsPerSample + kBack, next_ + kLead);
+  const auto needed = static_cast<std::size_t>(n - kLead - next_) + kTaps + 1;
+  if (transitions_.size() < needed) grow(needed);
+  add_steps(table_, {transitions_.data(), settled_.data(), transitions_.size()}, edges, origin_, next_,
+            level_, used_);
 }
 
 void SpeakerSynth::grow(std::size_t size) {
