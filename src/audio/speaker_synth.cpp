@@ -32,15 +32,20 @@ struct Steps {
   std::size_t capacity;
 };
 
+#if defined(__x86_64__)
+#define VORNABY_AVX2_CLONE [[gnu::target_clones("avx2", "default")]]
+#else
+#define VORNABY_AVX2_CLONE
+#endif
+
 // Adds one band-limited step per edge. Each step is a phase row interpolated towards the
 // next, negated for a falling edge. Integer arithmetic only, so every build of it gives the
-// same sums; the loop is built for AVX2 too and the processor's best is chosen when the
-// program loads. The buffer holds the last edge's taps, which are the latest as edges come
-// in order; one out of order is put no later than the buffer's end.
-[[gnu::target_clones("avx2", "default")]] void add_steps(const blep::Table& table, Steps steps,
-                                                         std::span<const std::uint64_t> edges,
-                                                         std::uint64_t origin, std::uint64_t next,
-                                                         bool& level_io, std::size_t& used_io) {
+// same sums; on x86-64 the loop is built for AVX2 too and the processor's best is chosen
+// when the program loads. The buffer holds the last edge's taps, the latest as edges come in
+// order; one out of order is put no later than the buffer's end.
+VORNABY_AVX2_CLONE void add_steps(const blep::Table& table, Steps steps, std::span<const std::uint64_t> edges,
+                                  std::uint64_t origin, std::uint64_t next, bool& level_io,
+                                  std::size_t& used_io) {
   constexpr std::uint64_t kSteps = std::uint64_t{kPhases} << kFracBits;
   const std::size_t last_k = steps.capacity - (kTaps + 1);
   bool level = level_io;
