@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/device_sink.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "desktop/sdl_audio_api.h"
 #include "dsp/format.h"
 
 namespace desktop {
@@ -47,9 +47,10 @@ constexpr auto kPlayOut = std::chrono::milliseconds(250);
 }  // namespace
 
 DeviceSink::DeviceSink() {
+  const SdlAudioApi& sdl = sdl_audio();
   MutedStderr muted;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-    throw std::runtime_error(std::string("no sound card: ") + SDL_GetError());
+  if (sdl.init_subsystem(SDL_INIT_AUDIO) != 0)
+    throw std::runtime_error(std::string("no sound card: ") + sdl.get_error());
   SDL_AudioSpec want{}, have{};
   want.freq = dsp::kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -57,14 +58,14 @@ DeviceSink::DeviceSink() {
   want.samples = 256;  // 5.3 ms per callback
   want.callback = &DeviceSink::pull;
   want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl.open_audio_device(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    const std::string reason = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const std::string reason = sdl.get_error();
+    sdl.quit_subsystem(SDL_INIT_AUDIO);
     throw std::runtime_error("no sound card: " + reason);
   }
   period_ = have.samples;
-  SDL_PauseAudioDevice(device_, 0);
+  sdl.pause_audio_device(device_, 0);
 }
 
 DeviceSink::~DeviceSink() { shut(); }
@@ -79,7 +80,7 @@ void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
 }
 
 bool DeviceSink::lost() const {
-  return device_ == 0 || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+  return device_ == 0 || sdl_audio().get_audio_device_status(device_) == SDL_AUDIO_STOPPED;
 }
 
 void DeviceSink::wait_until_played(std::uint64_t samples) const {
@@ -108,8 +109,8 @@ void DeviceSink::close() {
 
 void DeviceSink::shut() {
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_audio().close_audio_device(device_);
+  sdl_audio().quit_subsystem(SDL_INIT_AUDIO);
   device_ = 0;
 }
 

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/live_play.h"
 
-#include "desktop/live_audio.h"
-
 #include <utility>
+
+#include "desktop/live_audio.h"
 #include "program/shell/program.h"
 #include "session/keyless_host.h"
 #include "session/session.h"
 
 namespace desktop {
 
-LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu, dsp::SpeakerStage stage) {
+LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu,
+                   dsp::SpeakerStage stage) {
   LivePlay result;
   session::Session session(cpu);
   shell::start_up();

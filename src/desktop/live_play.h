@@ -16,7 +16,7 @@ struct LivePlay {
   bool opened = false;  // a sound card was there at the start
   std::string notice;   // why nothing was played, or why the rest was silent; empty when all went well
   std::uint64_t underruns = 0;
-  pc::VTime length = 0;  // virtual time from the first routine's call to the last's return
+  pc::VTime length = 0;       // virtual time from the first routine's call to the last's return
   std::uint64_t clipped = 0;  // samples the loudspeaker stage held at full scale
 };
 

@@ -63,6 +63,24 @@ TEST_F(FileSinkTest, WritesSixteenBitMonoAt48kHzInTheFormatOfTheName) {
   }
 }
 
+TEST_F(FileSinkTest, AFileLargerThanOneBufferIsWholeWithItsHeader) {
+  // Past 8 MiB the bytes go out before the end, and the header is completed afterwards.
+  std::vector<float> ramp(6'000'001);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i % 60'000) / 30'000.0f - 1.0f;
+  for (const char* name : {"long.wav", "long.flac"}) {
+    desktop::FileSink sink(path(name));
+    for (std::size_t at = 0; at < ramp.size(); at += 240'000)
+      sink.write(std::span(ramp).subspan(at, std::min<std::size_t>(240'000, ramp.size() - at)));
+    sink.close();
+    const Read r = read(path(name));
+    ASSERT_EQ(r.samples.size(), ramp.size()) << name;
+    EXPECT_EQ(fs::file_size(path(name)) > 8u << 20, std::string(name) == "long.wav");
+    for (std::size_t i = 0; i < ramp.size(); i += 997)
+      ASSERT_EQ(r.samples[i], static_cast<short>(std::lround(ramp[i] * 32767))) << name << " sample " << i;
+    EXPECT_EQ(r.samples.back(), static_cast<short>(std::lround(ramp.back() * 32767)));
+  }
+}
+
 TEST_F(FileSinkTest, RoundsSymmetricallyAndClampsFullScale) {
   const float in[] = {0.25f, -0.25f, 1.5f, -1.5f, 0.0f};
   {
