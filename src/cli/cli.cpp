@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/standard_output.h"
 
 namespace cli {
 
@@ -23,16 +24,16 @@ int run_cli(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
+    return checked_output(cli.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return cli.exit(e);
+    return checked_output(cli.exit(e));
   } catch (const CLI::CallForVersion& e) {
-    return cli.exit(e);
+    return checked_output(cli.exit(e));
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "vornaby: %s (see vornaby --help)\n", e.what());
     return 2;
   }
-  return chosen ? chosen() : 0;
+  return checked_output(chosen ? chosen() : 0);
 }
 
 }  // namespace cli

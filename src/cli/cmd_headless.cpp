@@ -2,8 +2,6 @@
 // driven by a key list.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +10,7 @@
 #include "cli/cpu_option.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
+#include "desktop/output_file.h"
 #include "pc/platform.h"
 #include "program/shell/program.h"
 #include "session/key_script.h"
@@ -32,16 +31,13 @@ struct HeadlessOptions {
   std::string cpu;
 };
 
-bool write_screen(const std::string& path, const pc::TextScreen& screen) {
+// Standard output is checked as the command ends.
+void write_screen(const std::string& path, const pc::TextScreen& screen) {
   const std::string dump = vga::dump_screen(screen);
   if (path.empty())
-    return std::fwrite(dump.data(), 1, dump.size(), stdout) == dump.size() && std::fflush(stdout) == 0;
-  std::ofstream out(path, std::ios::binary);
-  out << dump;
-  out.close();
-  if (out) return true;
-  std::fprintf(stderr, "vornaby: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-  return false;
+    std::fwrite(dump.data(), 1, dump.size(), stdout);
+  else
+    desktop::write_file(path, dump);
 }
 
 int headless(const HeadlessOptions& o) {
@@ -52,6 +48,7 @@ int headless(const HeadlessOptions& o) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 2;
   }
+  StopBetweenBlocks stop;
   session::Session session(cpu_named(o.cpu));
   std::unique_ptr<desktop::FileSink> sink;
   try {
@@ -59,9 +56,10 @@ int headless(const HeadlessOptions& o) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
   }
   if (sink) session.sound_to(*sink);
-  StopBetweenBlocks stop;
   session::ScriptedHost host(std::move(keys), [](pc::Machine&) { desktop::throw_if_stopped(); });
   session.attach(host);
   int status = 0;
@@ -77,11 +75,13 @@ int headless(const HeadlessOptions& o) {
   session.detach();
   try {
     if (sink) sink->close();
+    write_screen(o.screen, session.machine().screen());
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
   }
-  if (!write_screen(o.screen, session.machine().screen())) return 1;
   return status;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/cpu_option.h"
 #include "cli/effect_list.h"
+#include "cli/stop_signals.h"
 #include "desktop/live_play.h"
 
 namespace cli {
@@ -22,7 +23,13 @@ struct PlayOptions {
 int play(const PlayOptions& o) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable(o.names, items)) return 2;
-  const desktop::LivePlay played = desktop::play_live(items, cpu_named(o.cpu));
+  StopBetweenBlocks stop;
+  desktop::LivePlay played;
+  try {
+    played = desktop::play_live(items, cpu_named(o.cpu));
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
+  }
   if (!played.opened) {
     std::fprintf(stderr, "vornaby: cannot play: %s\n", played.notice.c_str());
     return 1;

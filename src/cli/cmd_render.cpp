@@ -18,6 +18,7 @@
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "desktop/signals.h"
+#include "pc/printable.h"
 #include "program/effects/names.h"
 #include "session/render.h"
 
@@ -58,7 +59,8 @@ int render(const RenderOptions& o) {
     if (to_dir) {
       std::error_code ec;
       fs::create_directories(o.output, ec);
-      if (ec) throw std::runtime_error("cannot make the folder " + o.output + ": " + ec.message());
+      if (ec)
+        throw std::runtime_error("cannot make the folder " + pc::printable(o.output) + ": " + ec.message());
       Progress progress(STDERR_FILENO, items.size());
       for (std::size_t i = 0; i < items.size(); ++i) {
         progress.start(effects::effect_name(*items[i]), i);

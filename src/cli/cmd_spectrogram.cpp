@@ -10,6 +10,8 @@
 #include "cli/commands.h"
 #include "cli/cpu_option.h"
 #include "cli/effect_list.h"
+#include "cli/stop_signals.h"
+#include "desktop/output_file.h"
 #include "dsp/format.h"
 #include "picture/png_file.h"
 #include "picture/spectrogram_chart.h"
@@ -51,15 +53,21 @@ int spectrogram(const SpectrogramOptions& o) {
   if (!resolve_playable({o.name}, items)) return 2;
   const effects::Item& item = *items.front();
   const pc::CpuPreset& cpu = cpu_named(o.cpu);
-  const std::vector<float> samples = session::render_routine(item.routine, cpu);
-  const double seconds = static_cast<double>(samples.size()) / dsp::kSampleRate;
-  const std::string title = title_of(item, seconds, cpu);
+  StopBetweenBlocks stop;
   try {
-    picture::write_png(o.output, picture::spectrogram_chart(samples, dsp::kSampleRate, title),
-                       picture::chart::palette(), title);
+    dsp::MemorySink memory;
+    session::render_routine(item.routine, memory, cpu, desktop::throw_if_stopped);
+    const std::vector<float> samples = memory.take();
+    const double seconds = static_cast<double>(samples.size()) / dsp::kSampleRate;
+    const std::string title = title_of(item, seconds, cpu);
+    desktop::write_file(o.output,
+                        picture::encode_png(picture::spectrogram_chart(samples, dsp::kSampleRate, title),
+                                            picture::chart::palette(), title));
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
   }
   return 0;
 }

@@ -47,6 +47,9 @@ constexpr auto kPlayOut = std::chrono::milliseconds(250);
 
 DeviceSink::DeviceSink() {
   MutedStderr muted;
+  // SDL would take SIGINT and SIGTERM for a quit event nobody reads: the program's own
+  // handlers stop it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     throw std::runtime_error(std::string("no sound card: ") + SDL_GetError());
   SDL_AudioSpec want{}, have{};

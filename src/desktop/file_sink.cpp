@@ -1,8 +1,6 @@
 #include "desktop/file_sink.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +10,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "desktop/signals.h"
 #include "dsp/format.h"
+#include "pc/printable.h"
 
 namespace desktop {
 
@@ -27,7 +27,16 @@ bool ends_with_nocase(const std::string& s, const std::string& suffix) {
 int format_for(const std::string& path) {
   if (ends_with_nocase(path, ".wav")) return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   if (ends_with_nocase(path, ".flac")) return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  throw std::runtime_error("cannot write " + path + ": the name must end in .wav or .flac");
+  throw std::runtime_error("cannot write " + pc::printable(path) + ": the name must end in .wav or .flac");
+}
+
+// libsndfile's message without its decorations ("System error : No space left on device."
+// becomes "No space left on device").
+std::string plain(std::string message) {
+  for (const char* prefix : {"System error : ", "Error : "})
+    if (message.rfind(prefix, 0) == 0) message.erase(0, std::strlen(prefix));
+  while (!message.empty() && (message.back() == '.' || message.back() == '\n')) message.pop_back();
+  return message;
 }
 
 // Rounded to nearest, halves away from zero whatever the rounding mode, so that the file is
@@ -38,36 +47,26 @@ std::int16_t to_pcm16(float s) {
 
 }  // namespace
 
-FileSink::FileSink(std::string path) : path_(std::move(path)) {
+FileSink::FileSink(std::string path) : format_(format_for(path)), out_(path) {
   SF_INFO info{};
   info.samplerate = dsp::kSampleRate;
   info.channels = 1;
-  info.format = format_for(path_);
-  // Opened here, so that a file that could not be opened is left as it was, and one that was
-  // opened is ours to remove if anything after fails.
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
-  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-  if (!file_) {
-    const std::string reason = sf_strerror(nullptr);
-    ::close(fd);
-    std::remove(path_.c_str());
-    throw std::runtime_error("cannot write " + path_ + ": " + reason);
-  }
+  info.format = format_;
+  file_ = sf_open_fd(out_.fd(), SFM_WRITE, &info, SF_FALSE);
+  if (!file_) out_.fail(plain(sf_strerror(nullptr)));
 }
 
-FileSink::~FileSink() { abandon(); }
+FileSink::~FileSink() {
+  if (file_) sf_close(file_);
+}
 
-void FileSink::abandon() {
-  if (!file_) return;
+void FileSink::fail() {
+  const std::string reason = plain(sf_strerror(file_));
   sf_close(file_);
   file_ = nullptr;
-  std::remove(path_.c_str());
-}
-
-void FileSink::fail(const std::string& reason) {
-  abandon();
-  throw std::runtime_error("cannot write " + path_ + ": " + reason);
+  // A write that a stop signal cut short (a FIFO's reader is slow) is the stop, not an error.
+  throw_if_stopped();
+  out_.fail(reason);
 }
 
 void FileSink::write(std::span<const float> samples) {
@@ -77,8 +76,7 @@ void FileSink::write(std::span<const float> samples) {
   while (!samples.empty()) {
     const std::size_t n = std::min(samples.size(), kChunk);
     std::transform(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n), pcm, to_pcm16);
-    if (sf_write_short(file_, pcm, static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
-      fail(sf_strerror(file_));
+    if (sf_write_short(file_, pcm, static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n)) fail();
     samples = samples.subspan(n);
   }
 }
@@ -88,10 +86,8 @@ void FileSink::close() {
   SNDFILE* file = file_;
   file_ = nullptr;
   const int error = sf_close(file);
-  if (error != 0) {
-    std::remove(path_.c_str());
-    throw std::runtime_error("cannot write " + path_ + ": " + sf_error_number(error));
-  }
+  if (error != 0) out_.fail(plain(sf_error_number(error)));
+  out_.commit();
 }
 
 }  // namespace desktop

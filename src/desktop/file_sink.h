@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "desktop/output_file.h"
 #include "dsp/sample_sink.h"
 
 struct sf_private_tag;
@@ -8,8 +9,9 @@ struct sf_private_tag;
 namespace desktop {
 
 // A 16-bit PCM WAV or FLAC file, 48 kHz mono, chosen by the name's extension (.wav or
-// .flac, any case). Errors throw std::runtime_error with one line naming the file; a file
-// that is not closed, or whose writing failed, is removed rather than left half-written.
+// .flac, any case). Errors throw std::runtime_error with one line naming the file. It is
+// written through an OutputFile: only close() puts it in place of a file of that name; a file
+// that is not closed, or whose writing failed, leaves nothing behind.
 class FileSink final : public dsp::SampleSink {
  public:
   explicit FileSink(std::string path);
@@ -21,10 +23,10 @@ class FileSink final : public dsp::SampleSink {
   void close();
 
  private:
-  [[noreturn]] void fail(const std::string& reason);
-  void abandon();
+  [[noreturn]] void fail();
 
-  std::string path_;
+  int format_;
+  OutputFile out_;
   sf_private_tag* file_ = nullptr;
 };
 

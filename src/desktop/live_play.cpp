@@ -1,6 +1,7 @@
 #include "desktop/live_play.h"
 
 #include "desktop/live_audio.h"
+#include "desktop/signals.h"
 #include "program/shell/program.h"
 #include "session/keyless_host.h"
 #include "session/session.h"
@@ -18,7 +19,10 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
     return result;
   }
   session.sound_to(live);
-  session::KeylessHost host([&live] { live.sync(); });
+  session::KeylessHost host([&live] {
+    live.sync();
+    throw_if_stopped();
+  });
   session.attach(host);
   const pc::VTime start = session.machine().now();
   session.run([items] {

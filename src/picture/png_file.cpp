@@ -1,11 +1,9 @@
 #include "picture/png_file.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace picture {
@@ -24,9 +22,20 @@ void on_error(png_structp png, png_const_charp message) {
 
 void on_warning(png_structp, png_const_charp) {}
 
-// libpng reports errors by longjmp, so nothing here may own resources that need
-// destructors; the caller keeps the strings and the file.
-bool encode(std::FILE* file, const Raster& raster, std::span<const Rgb> palette, const char* title,
+// libpng reports errors by longjmp: nothing may throw through it.
+void append(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  try {
+    out->append(reinterpret_cast<const char*>(data), size);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void no_flush(png_structp) {}
+
+// Nothing here may own resources that need destructors; the caller keeps the strings.
+bool encode(std::string& out, const Raster& raster, std::span<const Rgb> palette, const char* title,
             Failure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -39,7 +48,7 @@ bool encode(std::FILE* file, const Raster& raster, std::span<const Rgb> palette,
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, append, no_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(raster.width), static_cast<png_uint_32>(raster.height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -69,31 +78,15 @@ bool encode(std::FILE* file, const Raster& raster, std::span<const Rgb> palette,
 
 }  // namespace
 
-void write_png(const std::string& path, const Raster& raster, std::span<const Rgb> palette,
-               std::string_view title) {
+std::string encode_png(const Raster& raster, std::span<const Rgb> palette, std::string_view title) {
   if (palette.empty() || palette.size() > 256)
     throw std::invalid_argument("a PNG palette holds 1 to 256 colours");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  // Only a regular file is removed on failure: a device or pipe named on the command line
-  // is not ours to delete.
-  struct stat st {};
-  const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
   const std::string title_text(title);
+  std::string out;
   Failure failure;
-  bool ok = encode(file, raster, palette, title_text.c_str(), failure);
-  if (ok && std::fflush(file) != 0) {
-    ok = false;
-    std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-  }
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-  }
-  if (!ok) {
-    if (regular) std::remove(path.c_str());
-    throw std::runtime_error("cannot write " + path + ": " + failure.message);
-  }
+  if (!encode(out, raster, palette, title_text.c_str(), failure))
+    throw std::runtime_error(std::string("cannot make the PNG picture: ") + failure.message);
+  return out;
 }
 
 }  // namespace picture

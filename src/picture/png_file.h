@@ -7,11 +7,9 @@
 
 namespace picture {
 
-// Writes `raster` as an 8-bit palette PNG with `title` in a text chunk; the bytes depend
-// on nothing else (no time stamp). Throws std::runtime_error with one line naming the file
-// when it cannot be written, and leaves no file behind (a regular file it made or
-// truncated is removed).
-void write_png(const std::string& path, const Raster& raster, std::span<const Rgb> palette,
-               std::string_view title);
+// `raster` as the bytes of an 8-bit palette PNG with `title` in a text chunk; they depend on
+// nothing else (no time stamp). A file is written through desktop::write_file, which
+// replaces an existing one only when the picture is complete.
+std::string encode_png(const Raster& raster, std::span<const Rgb> palette, std::string_view title);
 
 }  // namespace picture

@@ -11,6 +11,15 @@ namespace {
 
 void nothing() {}
 
+template <typename Trace>
+void replay_to(Trace& trace, dsp::SampleSink& sink, const std::function<void()>& on_sync) {
+  Session session;
+  session.sound_to(sink);
+  KeylessHost host(on_sync ? on_sync : nothing);
+  session.attach(host);
+  session.run([&] { pc::replay(trace, session.machine()); });
+}
+
 }  // namespace
 
 pc::VTime render_routine(effects::Routine routine, dsp::SampleSink& sink, const pc::CpuPreset& cpu,
@@ -32,11 +41,11 @@ std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset&
 }
 
 void render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink, const std::function<void()>& on_sync) {
-  Session session;
-  session.sound_to(sink);
-  KeylessHost host(on_sync ? on_sync : nothing);
-  session.attach(host);
-  session.run([&] { pc::replay(trace, session.machine()); });
+  replay_to(trace, sink, on_sync);
+}
+
+void render_trace(pc::TraceReader& trace, dsp::SampleSink& sink, const std::function<void()>& on_sync) {
+  replay_to(trace, sink, on_sync);
 }
 
 }  // namespace session

@@ -20,5 +20,7 @@ std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset&
 // Renders a trace through a fresh machine, sample 0 at the trace's time 0, up to its end.
 void render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink,
                   const std::function<void()>& on_sync = {});
+// The same, reading the trace as it goes: memory stays bounded whatever its length.
+void render_trace(pc::TraceReader& trace, dsp::SampleSink& sink, const std::function<void()>& on_sync = {});
 
 }  // namespace session

@@ -1,14 +1,12 @@
 #include "picture/png_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,7 +37,8 @@ TEST(PngFile, ReadsBackAsTheSamePixelsAndSize) {
   const TempDir dir;
   const picture::Raster r = chart_of_a_sweep();
   const std::string path = (dir.path / "sweep.png").string();
-  picture::write_png(path, r, picture::chart::palette(), "sweep");
+  const std::string bytes = picture::encode_png(r, picture::chart::palette(), "sweep");
+  std::ofstream(path, std::ios::binary) << bytes;
   const testing_support::RgbPicture back = testing_support::read_png(path);
   ASSERT_TRUE(back.error.empty()) << back.error;
   ASSERT_EQ(back.width, 800);
@@ -49,49 +48,6 @@ TEST(PngFile, ReadsBackAsTheSamePixelsAndSize) {
     for (int x = 0; x < r.width; ++x) differing += !(back.at(x, y) == picture::chart::palette()[r.at(x, y)]);
   EXPECT_EQ(differing, 0);
   EXPECT_LT(fs::file_size(path), 40'000u);
-}
-
-TEST(PngFile, AFileThatCannotBeWrittenIsOneLineAndNoFile) {
-  const TempDir dir;
-  const picture::Raster r(8, 8, 0);
-  const auto failure = [&](const std::string& path) {
-    try {
-      picture::write_png(path, r, picture::chart::palette(), "");
-    } catch (const std::runtime_error& e) {
-      return std::string(e.what());
-    }
-    return std::string("written");
-  };
-  const std::string missing = (dir.path / "no-such-folder" / "x.png").string();
-  const std::string message = failure(missing);
-  EXPECT_NE(message.find(missing), std::string::npos) << message;
-  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
-  EXPECT_EQ(message.find('\n'), std::string::npos);
-  EXPECT_NE(failure(dir.path.string()), "written") << "a folder";
-  EXPECT_TRUE(fs::is_directory(dir.path));
-}
-
-TEST(PngFile, AWriteThatFailsHalfwayLeavesNoFile) {
-  const TempDir dir;
-  const std::string path = (dir.path / "big.png").string();
-  const picture::Raster r = chart_of_a_sweep();
-  // Files may grow to 1 KB; the write past that fails with EFBIG instead of a signal.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string message;
-  try {
-    picture::write_png(path, r, picture::chart::palette(), "");
-  } catch (const std::runtime_error& e) {
-    message = e.what();
-  }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_NE(message.find("cannot write " + path), std::string::npos) << message;
-  EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

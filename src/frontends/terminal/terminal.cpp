@@ -44,7 +44,7 @@ Terminal::Terminal() {
     throw NoTerminal("no terminal: cannot read the terminal's modes");
   }
   // The handlers go in before ncurses starts, so it keeps its own out of the way.
-  desktop::install_signal_handlers(desktop::TerminalModes{fd_, &shell_modes_, nullptr, {}, {}});
+  desktop::install_signal_handlers(desktop::TerminalModes{fd_, &shell_modes_, {}});
 
   const int ncurses_fd = fcntl(fd_, F_DUPFD_CLOEXEC, 3);
   file_ = ncurses_fd < 0 ? nullptr : fdopen(ncurses_fd, "r+");
@@ -79,8 +79,7 @@ Terminal::Terminal() {
   presenter_ = std::make_unique<Presenter>(color_mode_, utf8_);
   enter_ = capability("smcup", "");
   leave_ = "\x1b[0m" + capability("cnorm", "\x1b[?25h") + capability("rmcup", "");
-  desktop::install_signal_handlers(
-      desktop::TerminalModes{fd_, &shell_modes_, &program_modes_, leave_, enter_});
+  desktop::install_signal_handlers(desktop::TerminalModes{fd_, &shell_modes_, leave_});
   open_ = true;
 }
 
