@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,28 @@ TEST(LiveDemo, GoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAfterTheTerminalIsResto
   const std::size_t farewell = out.rfind("Do these sound all right");
   ASSERT_NE(farewell, std::string::npos);
   EXPECT_LT(farewell, said);
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal type without what the screen needs gets one line, like an unknown one, and no
+// escape sequence reaches it.
+TEST(LiveDemo, ATerminalWithoutCursorAddressingGetsOneLineAndStatus1) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"dumb",
+       "vornaby: the terminal type \"dumb\" has no cursor addressing (cup); set TERM to your "
+       "terminal's type"},
+      {"no-such-terminal", "is not in the terminfo database"},
+  };
+  for (const auto& [type, message] : cases) {
+    PtyRun pty(std::string("SDL_AUDIODRIVER=dummy TERM=") + type + " exec " + binary());
+    EXPECT_EQ(pty.wait_exit(5s), 1) << type;
+    EXPECT_NE(pty.output().find(message), std::string::npos) << pty.output();
+    EXPECT_EQ(std::count(pty.output().begin(), pty.output().end(), '\n'), 1) << pty.output();
+    EXPECT_EQ(pty.output().find('\x1b'), std::string::npos) << type;
+  }
 }
 
 }  // namespace

@@ -21,10 +21,13 @@ class Presenter {
   Presenter(ColorMode mode, bool utf8);
 
   // The bytes that bring the terminal from what it shows to `screen`; empty when nothing
-  // changed. A terminal smaller than 80 x 25 gets a one-line message instead.
+  // changed. A terminal smaller than 80 x 25 gets a request to enlarge it instead, wrapped
+  // to its width.
   std::string update(const pc::TextScreen& screen, int rows, int cols);
   // What the terminal shows is unknown (after a resize or a suspend): redraw all next time.
   void invalidate() { valid_ = false; }
+  // The terminal shows the request to enlarge it rather than the screen.
+  bool asking_to_enlarge() const { return small_; }
 
   // The screen as lines for the normal screen after the run, clipped to `cols`: every row,
   // or the rows above the cursor when the cursor starts an empty rest of the screen (as the

@@ -59,6 +59,20 @@ Terminal::Terminal() {
                                "\" is not in the terminfo database; set TERM to your terminal's type"
                          : std::string("TERM is not set; set it to your terminal's type"));
   }
+  // The presenter addresses the cursor and clears; a terminal that cannot (dumb, or a
+  // printing terminal) gets one line rather than a screen of escape sequences.
+  for (const auto& [name, what] :
+       {std::pair{"cup", "cursor addressing"}, std::pair{"clear", "a clear screen"}}) {
+    const char* s = tigetstr(name);
+    if (s != nullptr && s != reinterpret_cast<const char*>(-1)) continue;
+    const char* type = std::getenv("TERM");
+    delscreen(screen_);
+    std::fclose(file_);
+    desktop::uninstall_signal_handlers();
+    ::close(fd_);
+    throw NoTerminal(std::string("the terminal type \"") + (type ? type : "") + "\" has no " + what + " (" +
+                     name + "); set TERM to your terminal's type");
+  }
   raw();
   noecho();
   nonl();
@@ -76,6 +90,10 @@ Terminal::Terminal() {
   const char* colorterm = std::getenv("COLORTERM");
   color_mode_ = choose_color_mode(colorterm ? colorterm : "", tigetnum("colors"));
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // xterm itself (it sets XTERM_VERSION) sends Alt as the meta bit by default, as UTF-8 in a
+  // UTF-8 locale; other terminals send an Esc prefix.
+  const char* xterm = std::getenv("XTERM_VERSION");
+  utf8_meta_ = utf8_ && xterm != nullptr && *xterm != '\0';
   presenter_ = std::make_unique<Presenter>(color_mode_, utf8_);
   enter_ = capability("smcup", "");
   leave_ = "\x1b[0m" + capability("cnorm", "\x1b[?25h") + capability("rmcup", "");
@@ -106,7 +124,23 @@ void Terminal::close(const pc::TextScreen& last) {
   write(presenter_->final_picture(last, cols));
 }
 
+void Terminal::take_back_after_stop() {
+  if (!desktop::take_continued()) return;
+  // Continued in the background (bg, or a SIGCONT while the shell has the terminal): the
+  // terminal is the shell's until the user brings the program back.
+  constexpr int kPollMs = 50;
+  while (tcgetpgrp(fd_) != getpgrp()) {
+    desktop::throw_if_stopped();
+    poll(nullptr, 0, kPollMs);
+  }
+  // The shell set its own modes meanwhile.
+  tcsetattr(fd_, TCSADRAIN, &program_modes_);
+  write(enter_);
+  presenter_->invalidate();
+}
+
 void Terminal::present(const pc::TextScreen& screen) {
+  take_back_after_stop();
   if (desktop::take_repaint() || rows_ == 0) {
     presenter_->invalidate();
     winsize ws{};
@@ -127,6 +161,7 @@ bool Terminal::wait_input(int timeout_ms) {
 }
 
 std::string Terminal::read() {
+  take_back_after_stop();
   std::string bytes;
   char buf[512];
   for (;;) {
