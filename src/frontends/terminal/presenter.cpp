@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/printable.h"
 #include "vga/cp437.h"
 
 namespace term {
@@ -101,6 +102,14 @@ std::string Presenter::update(const pc::TextScreen& screen, int rows, int cols) 
       at_col = c + 1 < kCols ? c + 1 : -1;
     }
   }
+  if (rows > kRows && (full || notice_changed_)) {
+    move_to(cells, kRows, 0);
+    cells += "\x1b[0m";
+    cells += notice_.substr(0, static_cast<std::size_t>(cols - 1));
+    cells += "\x1b[K";
+    drawing_ = -1;
+  }
+  notice_changed_ = false;
   const bool drew = !cells.empty();
 
   std::string out;
@@ -125,6 +134,14 @@ std::string Presenter::update(const pc::TextScreen& screen, int rows, int cols) 
   }
   cursor_on_ = want;
   return out;
+}
+
+void Presenter::set_notice(std::string text) {
+  // Only what a terminal shows as it is: the text comes from libraries' messages.
+  text = pc::printable(text, kCols * 2);
+  if (text == notice_) return;
+  notice_ = std::move(text);
+  notice_changed_ = true;
 }
 
 std::string Presenter::final_picture(const pc::TextScreen& screen, int cols) const {

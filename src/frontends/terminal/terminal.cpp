@@ -153,6 +153,12 @@ void Terminal::present(const pc::TextScreen& screen) {
     }
   }
   write(presenter_->update(screen, rows_, cols_));
+  shown_ = &screen;
+}
+
+void Terminal::set_notice(const std::string& text) {
+  presenter_->set_notice(text);
+  if (shown_) write(presenter_->update(*shown_, rows_, cols_));
 }
 
 bool Terminal::wait_input(int timeout_ms) {

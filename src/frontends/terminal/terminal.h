@@ -63,6 +63,9 @@ class Terminal final : public TerminalIo {
   bool utf8_meta() const override { return utf8_meta_; }
   bool screen_hidden() const override { return presenter_->asking_to_enlarge(); }
 
+  // Shows `text` on the line under the emulated screen, where the terminal has one.
+  void set_notice(const std::string& text);
+
   int fd() const { return fd_; }
   ColorMode color_mode() const { return color_mode_; }
 
@@ -85,6 +88,7 @@ class Terminal final : public TerminalIo {
   bool dead_ = false;  // writes failed: the terminal is gone
   int rows_ = 0, cols_ = 0;
   std::unique_ptr<Presenter> presenter_;
+  const pc::TextScreen* shown_ = nullptr;  // the screen presented last
 };
 
 }  // namespace term

@@ -116,6 +116,33 @@ TEST(Presenter, SmallTerminalGetsTheRequestWrappedToItsWidthAndTheScreenComesBac
   }
 }
 
+// The no-sound notice goes on the line under the screen, where there is one, and leaves the
+// screen and its cursor as they are.
+TEST(Presenter, ANoticeGoesUnderTheScreenAndNeverOverIt) {
+  TextScreen screen;
+  screen.set(24, 79, pc::Cell{'#', 0x1F});
+  screen.set_cursor(3, 7);
+  const std::string notice = "vornaby: no sound card: none; played silently";
+  term::Presenter p(ColorMode::xterm256, true);
+  VtGrid tall(30, 100);
+  ASSERT_TRUE(tall.feed(p.update(screen, 30, 100)));
+  p.set_notice(notice);
+  ASSERT_TRUE(tall.feed(p.update(screen, 30, 100)));
+  std::string line;
+  for (int c = 0; c < 100; ++c) line += tall.at(25, c).glyph;
+  EXPECT_EQ(line.substr(0, notice.size()), notice);
+  expect_shows(tall, screen, ColorMode::xterm256);
+  EXPECT_EQ(tall.row, 3) << "the cursor is back where the screen has it";
+  EXPECT_EQ(tall.col, 7);
+  EXPECT_EQ(p.update(screen, 30, 100), "") << "drawn once";
+
+  term::Presenter exact(ColorMode::xterm256, true);
+  exact.set_notice(notice);
+  VtGrid fits(25, 80);
+  ASSERT_TRUE(fits.feed(exact.update(screen, 25, 80)));
+  expect_shows(fits, screen, ColorMode::xterm256);
+}
+
 TEST(Presenter, AsciiStandInsOutsideUtf8) {
   TextScreen screen;
   screen.set(0, 0, pc::Cell{0xC9, 0x07});
