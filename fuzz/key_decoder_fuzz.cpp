@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace k = term::keys;
+namespace k = pc::keys;
 using Keys = std::vector<std::uint16_t>;
 
 const std::set<std::uint16_t>& every_key() {
