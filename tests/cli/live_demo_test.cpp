@@ -79,6 +79,8 @@ TEST(LiveDemo, ATerminalWithoutCursorAddressingGetsOneLineAndStatus1) {
     EXPECT_NE(pty.output().find(message), std::string::npos) << pty.output();
     EXPECT_EQ(std::count(pty.output().begin(), pty.output().end(), '\n'), 1) << pty.output();
     EXPECT_EQ(pty.output().find('\x1b'), std::string::npos) << type;
+    // The terminal's own modes, as before: its newline still starts the line.
+    EXPECT_NE(pty.output().find("\r\n"), std::string::npos) << type;
   }
 }
 

@@ -68,6 +68,7 @@ Terminal::Terminal() {
     const char* type = std::getenv("TERM");
     delscreen(screen_);
     std::fclose(file_);
+    tcsetattr(fd_, TCSADRAIN, &shell_modes_);  // newterm has set its own
     desktop::uninstall_signal_handlers();
     ::close(fd_);
     throw NoTerminal(std::string("the terminal type \"") + (type ? type : "") + "\" has no " + what + " (" +
