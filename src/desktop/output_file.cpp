@@ -1,9 +1,12 @@
 #include "desktop/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -58,6 +61,7 @@ OutputFile::OutputFile(const std::string& path) : name_(path), target_(followed(
     // A FIFO blocks here until a reader opens it; a stop signal ends the wait.
     for (;;) {
       fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      waits_ = true;
       if (fd_ >= 0) return;
       const int error = errno;
       throw_if_interrupted(error);
@@ -104,17 +108,39 @@ void OutputFile::fail(const std::string& reason) {
   throw std::runtime_error("cannot write " + pc::printable(name_) + ": " + reason);
 }
 
-void OutputFile::write(std::span<const char> bytes) {
+std::size_t OutputFile::write_some(std::span<const char> bytes, int& error) {
   if (fd_ < 0) throw std::logic_error("OutputFile::write after commit");
+  constexpr int kWaitMs = 100;
+  for (;;) {
+    if (pending_stop() != 0) {
+      error = EINTR;
+      return 0;
+    }
+    std::size_t size = bytes.size();
+    if (waits_) {
+      pollfd p{fd_, POLLOUT, 0};
+      const int ready = poll(&p, 1, kWaitMs);
+      if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+      // What a pipe takes at once when it has room, so the write does not block.
+      size = std::min<std::size_t>(size, PIPE_BUF);
+    }
+    const ssize_t n = ::write(fd_, bytes.data(), size);
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    error = n < 0 ? errno : EIO;
+    return 0;
+  }
+}
+
+void OutputFile::write(std::span<const char> bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      const int error = errno;
+    int error = 0;
+    const std::size_t n = write_some(bytes, error);
+    if (n == 0) {
       throw_if_interrupted(error);
-      if (error == EINTR) continue;
       fail(error);
     }
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
+    bytes = bytes.subspan(n);
   }
 }
 

@@ -30,6 +30,10 @@ class OutputFile {
 
   // Writes all of `bytes` at the file's position; throws on failure.
   void write(std::span<const char> bytes);
+  // Writes some of `bytes`: how many, or 0 with `error` set (an errno value; EINTR when a stop
+  // signal came). A FIFO is waited on in short steps, so that a stop signal ends a wait for a
+  // slow reader whenever it comes.
+  std::size_t write_some(std::span<const char> bytes, int& error);
   // Makes the file the target: to disk, then renamed over it. Throws, removing the
   // temporary file, when that fails.
   void commit();
@@ -47,7 +51,8 @@ class OutputFile {
   std::string target_;     // the file that is replaced: the name, or where its symlinks lead
   std::string temporary_;  // empty when writing the target directly
   int fd_ = -1;
-  int slot_ = -1;  // in the signal handlers' list of temporary files
+  bool waits_ = false;  // a FIFO or a device, whose writes may block
+  int slot_ = -1;       // in the signal handlers' list of temporary files
 };
 
 // Writes `bytes` as the whole of `path`, through an OutputFile.

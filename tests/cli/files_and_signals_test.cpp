@@ -219,6 +219,22 @@ TEST_F(FilesAndSignals, PlayAndARenderIntoAFifoStopOnASignalWith128PlusIt) {
   EXPECT_EQ(render.wait(5s), 128 + SIGINT) << render.err();
   EXPECT_EQ(render.err(), "");
   EXPECT_TRUE(fs::is_fifo(out("pipe.flac")));
+
+  // A reader that opened the FIFO but reads nothing: the write waits until the signal.
+  Program reader("exec sleep 10 3<" + out("pipe.flac").string(), dir_ / "reader.err");
+  Program stuck("exec " + binary() + " render ontimes -o " + out("pipe.flac").string(), err());
+  std::this_thread::sleep_for(500ms);
+  kill(stuck.pid(), SIGTERM);
+  EXPECT_EQ(stuck.wait(5s), 128 + SIGTERM) << stuck.err();
+  EXPECT_EQ(stuck.err(), "");
+
+  // WAV goes back to its header at the end: a pipe is refused at once, in one line.
+  ASSERT_EQ(mkfifo(out("pipe.wav").c_str(), 0600), 0);
+  Program drain("exec cat " + out("pipe.wav").string() + " >/dev/null", dir_ / "drain.err");
+  Program wav("exec " + binary() + " render swanson -o " + out("pipe.wav").string(), err());
+  EXPECT_EQ(wav.wait(5s), 1);
+  EXPECT_EQ(wav.err(), "vornaby: cannot write " + out("pipe.wav").string() +
+                           ": a WAV file needs a file it can go back in; a pipe takes FLAC\n");
 }
 
 TEST_F(FilesAndSignals, AFullStandardOutputIsOneLineAndStatus1) {
