@@ -74,7 +74,10 @@ TEST(LiveDemo, ATerminalWithoutCursorAddressingGetsOneLineAndStatus1) {
       {"no-such-terminal", "is not in the terminfo database"},
   };
   for (const auto& [type, message] : cases) {
-    PtyRun pty(std::string("SDL_AUDIODRIVER=dummy TERM=") + type + " exec " + binary());
+    // ncurses keeps one allocation of a newterm that failed; under the sanitizers it would
+    // be reported on this same terminal.
+    PtyRun pty(std::string("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy TERM=") + type + " exec " +
+               binary());
     EXPECT_EQ(pty.wait_exit(5s), 1) << type;
     EXPECT_NE(pty.output().find(message), std::string::npos) << pty.output();
     EXPECT_EQ(std::count(pty.output().begin(), pty.output().end(), '\n'), 1) << pty.output();
