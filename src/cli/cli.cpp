@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/standard_output.h"
+#include "pc/printable.h"
 
 namespace cli {
 
@@ -30,7 +31,8 @@ int run_cli(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return checked_output(cli.exit(e));
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "vornaby: %s (see vornaby --help)\n", e.what());
+    // The message quotes what was typed: escaped, so it cannot drive the terminal.
+    std::fprintf(stderr, "vornaby: %s (see vornaby --help)\n", pc::printable(e.what(), 1000).c_str());
     return 2;
   }
   return checked_output(chosen ? chosen() : 0);

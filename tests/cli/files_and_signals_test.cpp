@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -328,16 +329,26 @@ TEST_F(FilesAndSignals, AFullDiskLeavesAnExistingFileUntouched) {
   }
 }
 
+// A name holding an escape sequence must not drive the terminal the message goes to.
 TEST_F(FilesAndSignals, MessagesQuoteUserInputPrintably) {
-  Program name("exec " + binary() + " trace $(printf 'x\\033]0;owned\\007y')", err());
-  EXPECT_EQ(name.wait(10s), 2);
-  EXPECT_EQ(name.err().find('\x1b'), std::string::npos) << name.err();
-  EXPECT_NE(name.err().find("x\\x1B]0;owned\\x07y"), std::string::npos) << name.err();
-  EXPECT_EQ(lines(name.err()), 1);
-
-  Program file("exec " + binary() + " render swanson -o $(printf '/nonexistent/\\033[2J.wav')", err());
-  EXPECT_EQ(file.wait(10s), 1);
-  EXPECT_EQ(file.err(), "vornaby: cannot write /nonexistent/\\x1B[2J.wav: No such file or directory\n");
+  const std::tuple<std::string, int, std::string> cases[] = {
+      {"trace $(printf 'x\\033]0;owned\\007y')", 2, "no effect is named \"x\\x1B]0;owned\\x07y\""},
+      {"render swanson -o $(printf '/nonexistent/\\033[2J.wav')", 1,
+       "cannot write /nonexistent/\\x1B[2J.wav: No such file or directory"},
+      {"headless --keys $(printf '\\033[2J')", 2, "key list: \"\\x1B[2J\""},
+      {"--cpu $(printf 'a\\033[2J')", 2, "--cpu: a\\x1B[2J not in"},
+      {"replay $(printf '/nonexistent/\\033[2J') -o x.wav", 1, "cannot read /nonexistent/\\x1B[2J"},
+      {"trace $(printf 'x%.0s' $(seq 1 500))", 2, "xxx...\""},
+  };
+  for (const auto& [args, status, fragment] : cases) {
+    Program run("exec " + binary() + " " + args, err());
+    EXPECT_EQ(run.wait(10s), status) << args;
+    const std::string message = run.err();
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << args;
+    EXPECT_NE(message.find(fragment), std::string::npos) << args << ": " << message;
+    EXPECT_EQ(lines(message), 1) << message;
+    EXPECT_LT(message.size(), 400u) << "the name cut short";
+  }
 }
 
 }  // namespace
