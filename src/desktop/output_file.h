@@ -34,8 +34,8 @@ class OutputFile {
   // signal came). A FIFO is waited on in short steps, so that a stop signal ends a wait for a
   // slow reader whenever it comes.
   std::size_t write_some(std::span<const char> bytes, int& error);
-  // Makes the file the target: to disk, then renamed over it. Throws, removing the
-  // temporary file, when that fails.
+  // Makes the file the target: renamed over it. Throws, removing the temporary file, when
+  // that fails.
   void commit();
   // Gives up: the temporary file goes, the target stays as it was.
   void abandon();
