@@ -61,9 +61,10 @@ void write_all(const char* data, std::size_t size) {
   }
 }
 
-// Async-signal-safe: write and tcsetattr only.
+// Async-signal-safe: write, tcsetattr and the ioctl of tcgetpgrp only. In the background the
+// terminal is the shell's: touching it would stop the process instead of ending it.
 void leave_terminal() {
-  if (g_saved.fd < 0) return;
+  if (g_saved.fd < 0 || tcgetpgrp(g_saved.fd) != getpgrp()) return;
   write_all(g_saved.leave.data(), g_saved.leave_size);
   tcsetattr(g_saved.fd, TCSADRAIN, &g_saved.shell);
 }

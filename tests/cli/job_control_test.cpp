@@ -125,3 +125,25 @@ TEST(JobControl, UnderAShellCtrlZBgFgAndAStopFromOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A signal while it runs in the background ends it (143), rather than stopping it for
+// putting back a terminal that is the shell's.
+TEST(JobControl, ASignalInTheBackgroundEndsItWithoutTouchingTheTerminal) {
+  PtyRun pty("PS1='$ ' exec bash --norc --noprofile --noediting -i");
+  ASSERT_TRUE(pty.read_until("$ ", 5s)) << pty.output();
+  ASSERT_TRUE(pty.type("SDL_AUDIODRIVER=dummy " + binary() + "\r"));
+  ASSERT_TRUE(pty.read_until("press ENTER to play", 5s)) << pty.output();
+  ASSERT_TRUE(pty.type("\x1a"));
+  ASSERT_TRUE(pty.read_until("Stopped", 5s)) << pty.output();
+  ASSERT_TRUE(pty.type("bg\r"));
+  pty.drain(300ms);
+  const std::size_t since = pty.output().size();
+  ASSERT_TRUE(pty.type("kill %1; sleep 1; jobs\r"));
+  EXPECT_TRUE(pty.read_until("Exit 143", 5s, since)) << pty.output().substr(since);
+  EXPECT_EQ(pty.output().find("tty output", since), std::string::npos);
+  EXPECT_FALSE(raw(pty.master()));
+}
+
+}  // namespace

@@ -107,19 +107,27 @@ Terminal::~Terminal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool Terminal::foreground() const { return tcgetpgrp(fd_) == getpgrp(); }
+
 void Terminal::leave() {
   open_ = false;
-  write("\x1b[0m" + capability("cnorm", "\x1b[?25h"));
-  endwin();
+  // Ended while in the background (a signal after bg): the terminal is the shell's, in the
+  // shell's modes, and touching it would stop the program for good.
+  const bool ours = foreground();
+  if (ours) {
+    write("\x1b[0m" + capability("cnorm", "\x1b[?25h"));
+    endwin();
+  }
   delscreen(screen_);
   std::fclose(file_);
-  tcsetattr(fd_, TCSADRAIN, &shell_modes_);
+  if (ours) tcsetattr(fd_, TCSADRAIN, &shell_modes_);
   desktop::uninstall_signal_handlers();
 }
 
 void Terminal::close(const pc::TextScreen& last) {
   if (!open_) return;
   leave();
+  if (!foreground()) return;
   winsize ws{};
   const int cols = ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : pc::TextScreen::kCols;
   write(presenter_->final_picture(last, cols));

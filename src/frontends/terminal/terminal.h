@@ -72,6 +72,7 @@ class Terminal final : public TerminalIo {
  private:
   void write(std::string_view bytes);
   void leave();
+  bool foreground() const;
   // After a stop: once the program is in the foreground again, its modes and screen back.
   void take_back_after_stop();
 
