@@ -32,8 +32,6 @@ int replay_command(const std::string& trace_path, const std::string& out_path) {
     pc::TraceReader trace(in);
     desktop::FileSink sink(out_path);
     session::render_trace(trace, sink, desktop::throw_if_stopped);
-    if (in.bad())
-      throw std::runtime_error("cannot read " + pc::printable(trace_path) + ": " + std::strerror(errno));
     sink.close();
   } catch (const desktop::Interrupted& e) {
     return e.exit_status();
