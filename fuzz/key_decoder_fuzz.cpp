@@ -59,8 +59,8 @@ void add(Keys& keys, std::uint16_t code) {
 
 // Random bytes: keys only from the known set; after the timeout nothing is pending and an
 // arrow key and a letter decode as themselves.
-void raw(const std::string& bytes, bool utf8) {
-  term::KeyDecoder d(utf8);
+void raw(const std::string& bytes, bool utf8, bool meta) {
+  term::KeyDecoder d(utf8, meta);
   Keys keys;
   d.feed(bytes, keys);
   d.expire(keys);
@@ -135,7 +135,7 @@ constexpr Named kCsiKeys[] = {
     {0, 99, 0, 0},
 };
 
-Token token(FuzzedDataProvider& in, bool utf8, bool after_cut) {
+Token token(FuzzedDataProvider& in, bool utf8, bool meta, bool after_cut) {
   Token t;
   // After a cut-off sequence only a token that starts with a control character may follow.
   const int kind = after_cut ? in.ConsumeIntegralInRange(0, 1) : in.ConsumeIntegralInRange(0, 13);
@@ -245,8 +245,9 @@ Token token(FuzzedDataProvider& in, bool utf8, bool after_cut) {
       const auto cp = in.ConsumeIntegralInRange<char32_t>(0x80, 0x10FFFF);
       const bool alt = in.ConsumeBool();
       t.bytes = (alt ? "\x1b" : "") + utf8_of(cp);
-      // Latin-1 is the meta bit in a UTF-8 locale; Alt with a non-ASCII character has no code.
-      if (!alt && cp <= 0xFF) add(t.keys, k::alt_key(static_cast<std::uint8_t>(cp & 0x7F)));
+      // A character past ASCII has no code, but Latin-1 is the meta bit where the terminal is
+      // known to send it so; Alt with a non-ASCII character has no code.
+      if (meta && !alt && cp <= 0xFF) add(t.keys, k::alt_key(static_cast<std::uint8_t>(cp & 0x7F)));
       break;
     }
     case 12:  // Esc alone: the key once the timeout runs out
@@ -265,8 +266,8 @@ Token token(FuzzedDataProvider& in, bool utf8, bool after_cut) {
   return t;
 }
 
-void built(FuzzedDataProvider& in, bool utf8) {
-  term::KeyDecoder d(utf8);
+void built(FuzzedDataProvider& in, bool utf8, bool meta) {
+  term::KeyDecoder d(utf8, meta);
   std::string bytes;
   Keys got, want;
   bool cut = false;
@@ -277,7 +278,7 @@ void built(FuzzedDataProvider& in, bool utf8) {
       cut = false;
       continue;
     }
-    const Token t = token(in, utf8, cut);
+    const Token t = token(in, utf8, meta, cut);
     d.feed(t.bytes, got);
     bytes += t.bytes;
     want.insert(want.end(), t.keys.begin(), t.keys.end());
@@ -296,11 +297,12 @@ void built(FuzzedDataProvider& in, bool utf8) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool utf8 = data[0] & 1;
+  const bool meta = data[0] & 4;  // in UTF-8: a terminal that sends the meta bit
   if (data[0] & 2) {
-    raw(std::string(reinterpret_cast<const char*>(data + 1), size - 1), utf8);
+    raw(std::string(reinterpret_cast<const char*>(data + 1), size - 1), utf8, meta);
   } else {
     FuzzedDataProvider in(data + 1, size - 1);
-    built(in, utf8);
+    built(in, utf8, meta);
   }
   return 0;
 }

@@ -3,8 +3,6 @@
 // driven by a key list.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +12,7 @@
 #include "cli/output_paths.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
+#include "desktop/output_file.h"
 #include "pc/platform.h"
 #include "program/shell/program.h"
 #include "session/key_script.h"
@@ -33,16 +32,13 @@ struct HeadlessOptions {
   std::string audio;
 };
 
-bool write_screen(const std::string& path, const pc::TextScreen& screen) {
+// Standard output is checked as the command ends.
+void write_screen(const std::string& path, const pc::TextScreen& screen) {
   const std::string dump = vga::dump_screen(screen);
   if (path.empty())
-    return std::fwrite(dump.data(), 1, dump.size(), stdout) == dump.size() && std::fflush(stdout) == 0;
-  std::ofstream out(path, std::ios::binary);
-  out << dump;
-  out.close();
-  if (out) return true;
-  std::fprintf(stderr, "vornaby: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-  return false;
+    std::fwrite(dump.data(), 1, dump.size(), stdout);
+  else
+    desktop::write_file(path, dump);
 }
 
 int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
@@ -53,6 +49,7 @@ int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 2;
   }
+  StopBetweenBlocks stop;
   session::Session session(*globals.values().cpu);
   std::unique_ptr<desktop::FileSink> sink;
   try {
@@ -60,9 +57,10 @@ int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
   }
   if (sink) session.sound_to(*sink, globals.speaker_stage());
-  StopBetweenBlocks stop;
   session::ScriptedHost host(std::move(keys), [](pc::Machine&) { desktop::throw_if_stopped(); });
   session.attach(host);
   int status = 0;
@@ -78,12 +76,14 @@ int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
   session.detach();
   try {
     if (sink) sink->close();
+    write_screen(o.screen, session.machine().screen());
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
   }
   globals.report_clipping(session.clipped());
-  if (!write_screen(o.screen, session.machine().screen())) return 1;
   return status;
 }
 

@@ -20,6 +20,7 @@
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "desktop/signals.h"
+#include "pc/printable.h"
 #include "program/effects/names.h"
 #include "session/render.h"
 
@@ -86,7 +87,8 @@ int render(const RenderOptions& o, const GlobalOptions& globals) {
     if (to_folder) {
       std::error_code ec;
       fs::create_directories(o.output, ec);
-      if (ec) throw std::runtime_error("cannot make the folder " + o.output + ": " + ec.message());
+      if (ec)
+        throw std::runtime_error("cannot make the folder " + pc::printable(o.output) + ": " + ec.message());
     }
     Progress progress(STDERR_FILENO, to_folder ? items.size() : 0);
     std::uint64_t clipped = 0;

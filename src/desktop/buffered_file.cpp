@@ -19,8 +19,8 @@ thread_local Spare spare;
 
 }  // namespace
 
-BufferedFile::BufferedFile(int fd)
-    : fd_(fd), buffer_(std::move(spare.buffer)), capacity_(std::exchange(spare.capacity, 0)) {}
+BufferedFile::BufferedFile(OutputFile& file)
+    : file_(file), buffer_(std::move(spare.buffer)), capacity_(std::exchange(spare.capacity, 0)) {}
 
 BufferedFile::~BufferedFile() {
   if (capacity_ > spare.capacity) spare = {std::move(buffer_), capacity_};
@@ -57,12 +57,18 @@ bool BufferedFile::flush() {
   while (done < used_) {
     const std::int64_t at = buffer_at_ + static_cast<std::int64_t>(done);
     // In order, plain writes, which pipes take too; a rewrite of earlier bytes needs pwrite.
-    const ssize_t n = at == appended_
-                          ? ::write(fd_, buffer_.get() + done, used_ - done)
-                          : ::pwrite(fd_, buffer_.get() + done, used_ - done, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
+    int error = 0;
+    ssize_t n = 0;
+    if (at == appended_) {
+      const auto* from = reinterpret_cast<const char*>(buffer_.get() + done);
+      n = static_cast<ssize_t>(file_.write_some({from, used_ - done}, error));
+    } else {
+      n = ::pwrite(file_.fd(), buffer_.get() + done, used_ - done, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = errno;
+    }
     if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
+      error_ = error != 0 ? error : EIO;
       return false;
     }
     if (at == appended_) appended_ += n;

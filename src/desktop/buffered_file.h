@@ -3,17 +3,19 @@
 #include <cstdint>
 #include <memory>
 
+#include "desktop/output_file.h"
+
 namespace desktop {
 
-// An open file written through one large buffer: what is written goes out in as few write
+// An output file written through one large buffer: what is written goes out in as few write
 // calls as possible (one for a file under kFlushBytes), and writing again over bytes still
 // in the buffer, such as a header completed at the end, costs no call at all. The file
-// descriptor stays the caller's.
+// stays the caller's.
 class BufferedFile {
  public:
   static constexpr std::size_t kFlushBytes = std::size_t{8} << 20;
 
-  explicit BufferedFile(int fd);
+  explicit BufferedFile(OutputFile& file);
   ~BufferedFile();
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
@@ -27,12 +29,12 @@ class BufferedFile {
   std::int64_t size() const { return size_; }
   // Writes out what the buffer holds; false, with error() set, when the system refused.
   bool flush();
-  int error() const { return error_; }  // errno of the first failed write, or 0
+  int error() const { return error_; }  // errno of the first failed write (EINTR: a stop signal), or 0
 
  private:
   std::int64_t buffer_end() const { return buffer_at_ + static_cast<std::int64_t>(used_); }
 
-  int fd_;
+  OutputFile& file_;
   // The file's bytes from buffer_at_ on; not a vector, whose growth would zero every byte
   // before it is written. A thread's last buffer is kept for its next file, whose pages are
   // then already mapped.

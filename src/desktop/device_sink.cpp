@@ -49,6 +49,9 @@ constexpr auto kPlayOut = std::chrono::milliseconds(250);
 DeviceSink::DeviceSink() {
   const SdlAudioApi& sdl = sdl_audio();
   MutedStderr muted;
+  // SDL would take SIGINT and SIGTERM for a quit event nobody reads: the program's own
+  // handlers stop it.
+  sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (sdl.init_subsystem(SDL_INIT_AUDIO) != 0)
     throw std::runtime_error(std::string("no sound card: ") + sdl.get_error());
   SDL_AudioSpec want{}, have{};

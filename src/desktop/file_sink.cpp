@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/file_sink.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -13,8 +12,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "desktop/signals.h"
 #include "dsp/format.h"
 #include "dsp/pcm16.h"
+#include "pc/printable.h"
 
 namespace desktop {
 
@@ -35,7 +36,16 @@ bool ends_with_nocase(const std::string& s, const std::string& suffix) {
 bool is_flac(const std::string& path) {
   if (ends_with_nocase(path, ".wav")) return false;
   if (ends_with_nocase(path, ".flac")) return true;
-  throw std::runtime_error("cannot write " + path + ": the name must end in .wav or .flac");
+  throw std::runtime_error("cannot write " + pc::printable(path) + ": the name must end in .wav or .flac");
+}
+
+// libsndfile's message without its decorations ("System error : No space left on device."
+// becomes "No space left on device").
+std::string plain(std::string message) {
+  for (const char* prefix : {"System error : ", "Error : "})
+    if (message.rfind(prefix, 0) == 0) message.erase(0, std::strlen(prefix));
+  while (!message.empty() && (message.back() == '.' || message.back() == '\n')) message.pop_back();
+  return message;
 }
 
 void put_le(std::byte* at, std::uint32_t value, int bytes) {
@@ -60,20 +70,14 @@ sf_count_t vio_write(const void* data, sf_count_t bytes, void* user) {
 sf_count_t vio_tell(void* user) { return file_of(user).tell(); }
 SF_VIRTUAL_IO kVirtualIo{vio_length, vio_seek, vio_read, vio_write, vio_tell};
 
-// Opened first, so that a file that could not be opened is left as it was, and one that was
-// opened is ours to remove if anything after fails.
-int open_for_writing(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  return fd;
-}
-
 }  // namespace
 
-FileSink::FileSink(std::string path)
-    : path_(std::move(path)), is_flac_(is_flac(path_)), fd_(open_for_writing(path_)), out_(fd_) {
+FileSink::FileSink(std::string path) : is_flac_(is_flac(path)), file_(path), out_(file_) {
   if (!is_flac_) {
-    out_.extend(kWavHeaderBytes);  // filled in at close, when the length is known
+    // The header gets its lengths at the end, in place.
+    if (lseek(file_.fd(), 0, SEEK_CUR) < 0)
+      file_.fail("a WAV file needs a file it can go back in; a pipe takes FLAC");
+    out_.extend(kWavHeaderBytes);
     return;
   }
   SF_INFO info{};
@@ -81,7 +85,7 @@ FileSink::FileSink(std::string path)
   info.channels = 1;
   info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
   flac_ = sf_open_virtual(&kVirtualIo, SFM_WRITE, &info, &out_);
-  if (!flac_) fail(sf_strerror(nullptr));
+  if (!flac_) fail(plain(sf_strerror(nullptr)));
   // libFLAC's fastest level: for mono, levels 0 to 2 give the same stream, 13.9 MB for the
   // whole catalogue and 30 % less time than the default level 5 (12.9 MB); levels 3 to 5
   // cost about as much as 5, and 8 half as much again.
@@ -89,24 +93,24 @@ FileSink::FileSink(std::string path)
   sf_command(flac_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
 }
 
-FileSink::~FileSink() { abandon(); }
-
-void FileSink::abandon() {
-  if (fd_ < 0) return;
+// What is not closed goes with the OutputFile, which removes it.
+FileSink::~FileSink() {
   if (flac_) sf_close(flac_);
-  flac_ = nullptr;
-  ::close(fd_);
-  fd_ = -1;
-  std::remove(path_.c_str());
 }
 
 void FileSink::fail(const std::string& reason) {
-  abandon();
-  throw std::runtime_error("cannot write " + path_ + ": " + reason);
+  if (flac_) sf_close(flac_);
+  flac_ = nullptr;
+  open_ = false;
+  if (const int error = out_.error(); error != 0) {
+    if (error == EINTR) throw_if_stopped();
+    file_.fail(error);
+  }
+  file_.fail(reason);
 }
 
 void FileSink::write(std::span<const float> samples) {
-  if (fd_ < 0) throw std::logic_error("FileSink::write after close");
+  if (!open_) throw std::logic_error("FileSink::write after close");
   if (samples.empty()) return;
   if (flac_) {
     const std::size_t first = pending_.size();
@@ -116,7 +120,7 @@ void FileSink::write(std::span<const float> samples) {
   } else {
     if ((samples_ + samples.size()) * 2 > kWavMaxDataBytes) fail("longer than a WAV file can hold");
     std::byte* room = out_.extend(samples.size() * 2);
-    if (!room) fail(std::strerror(out_.error()));
+    if (!room) fail("the write failed");
     static_assert(std::endian::native == std::endian::little,
                   "WAV samples are stored as the host holds them");
     dsp::to_pcm16(samples.data(), samples.size(), reinterpret_cast<std::int16_t*>(room));
@@ -126,8 +130,7 @@ void FileSink::write(std::span<const float> samples) {
 
 void FileSink::encode_pending() {
   const auto n = static_cast<sf_count_t>(pending_.size());
-  if (sf_write_short(flac_, pending_.data(), n) != n)
-    fail(out_.error() ? std::strerror(out_.error()) : sf_strerror(flac_));
+  if (sf_write_short(flac_, pending_.data(), n) != n) fail(plain(sf_strerror(flac_)));
   pending_.clear();
 }
 
@@ -149,23 +152,18 @@ void FileSink::write_wav_header() {
 }
 
 void FileSink::close() {
-  if (fd_ < 0) return;
+  if (!open_) return;
   if (flac_) {
     if (!pending_.empty()) encode_pending();
     SNDFILE* flac = flac_;
     flac_ = nullptr;
-    if (const int error = sf_close(flac); error != 0) fail(sf_error_number(error));
+    if (const int error = sf_close(flac); error != 0) fail(plain(sf_error_number(error)));
   } else {
     write_wav_header();
   }
-  if (!out_.flush()) fail(std::strerror(out_.error()));
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(path_.c_str());
-    throw std::runtime_error("cannot write " + path_ + ": " + reason);
-  }
+  if (!out_.flush()) fail("the write failed");
+  open_ = false;
+  file_.commit();
 }
 
 }  // namespace desktop

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "desktop/live_audio.h"
+#include "desktop/signals.h"
 #include "program/shell/program.h"
 #include "session/keyless_host.h"
 #include "session/session.h"
@@ -22,7 +23,10 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
     return result;
   }
   session.sound_to(live, std::move(stage));
-  session::KeylessHost host([&live] { live.sync(); });
+  session::KeylessHost host([&live] {
+    live.sync();
+    throw_if_stopped();
+  });
   session.attach(host);
   const pc::VTime start = session.machine().now();
   session.run([items] {

@@ -22,7 +22,8 @@ struct LivePlay {
 
 // Plays routines through the sound card one after another, as a demo run plays them in turn
 // on one machine, paced to the card; should the card go away, the rest plays silently, paced
-// by the host clock. Without a card at the start nothing is played.
+// by the host clock. Without a card at the start nothing is played. A stop signal noted by the
+// handlers (install_signal_handlers) ends the play at the next sync with Interrupted.
 LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu = pc::default_cpu(),
                    dsp::SpeakerStage stage = dsp::SpeakerStage(dsp::SpeakerModel::ideal));
 

@@ -22,6 +22,7 @@ SdlAudioApi load() {
   if (!library) throw std::runtime_error(std::string("no sound card: ") + dlerror());
   SdlAudioApi api{};
   bind(library, api.get_error, "SDL_GetError");
+  bind(library, api.set_hint, "SDL_SetHint");
   bind(library, api.init_subsystem, "SDL_InitSubSystem");
   bind(library, api.quit_subsystem, "SDL_QuitSubSystem");
   bind(library, api.open_audio_device, "SDL_OpenAudioDevice");

@@ -8,6 +8,7 @@ namespace desktop {
 // PulseAudio...) at the start of every command, 2.5-4 ms, rendering included.
 struct SdlAudioApi {
   decltype(&SDL_GetError) get_error;
+  decltype(&SDL_SetHint) set_hint;
   decltype(&SDL_InitSubSystem) init_subsystem;
   decltype(&SDL_QuitSubSystem) quit_subsystem;
   decltype(&SDL_OpenAudioDevice) open_audio_device;

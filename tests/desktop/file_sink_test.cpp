@@ -114,29 +114,21 @@ TEST_F(FileSinkTest, UnwritablePathGivesOneLineNamingIt) {
   }
 }
 
-TEST_F(FileSinkTest, AnUnfinishedFileIsRemoved) {
+// Only close() puts the file in place; a sink destroyed before leaves the old file as it was.
+TEST_F(FileSinkTest, AnUnfinishedFileLeavesTheOldOneAndNothingElse) {
   {
-    desktop::FileSink sink(path("abandoned.flac"));
-    const std::vector<float> silence(1000);
-    sink.write(silence);
-    EXPECT_TRUE(fs::exists(path("abandoned.flac")));
+    desktop::FileSink sink(path("kept.wav"));
+    sink.write(std::vector<float>(1000, 0.5f));
+    sink.close();
   }
-  EXPECT_FALSE(fs::exists(path("abandoned.flac")));
-}
-
-TEST_F(FileSinkTest, AFailedWriteThrowsAndLeavesNothing) {
-  // A name on a full disk: every write fails.
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", path("full.wav"));
-  const std::vector<float> tone(48'000, 0.25f);
-  EXPECT_THROW(
-      {
-        desktop::FileSink sink(path("full.wav"));
-        for (int i = 0; i < 10; ++i) sink.write(tone);
-        sink.close();
-      },
-      std::runtime_error);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(path("full.wav"))));
+  const Read good = read(path("kept.wav"));
+  for (const char* name : {"kept.wav", "new.flac"}) {
+    desktop::FileSink sink(path(name));
+    sink.write(std::vector<float>(5000, -0.5f));
+  }
+  EXPECT_EQ(read(path("kept.wav")).samples, good.samples);
+  EXPECT_FALSE(fs::exists(path("new.flac")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
 }  // namespace

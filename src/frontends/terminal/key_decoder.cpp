@@ -235,7 +235,7 @@ void KeyDecoder::byte(std::uint8_t b, std::vector<std::uint16_t>& keys) {
       utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3Fu);
       if (--utf8_left_ > 0) return;
       state_ = State::ground;
-      if (!utf8_alt_ && utf8_cp_ >= 0x80 && utf8_cp_ <= 0xFF)
+      if (utf8_meta_ && !utf8_alt_ && utf8_cp_ >= 0x80 && utf8_cp_ <= 0xFF)
         emit(keys, pc::keys::alt_key(static_cast<std::uint8_t>(utf8_cp_ & 0x7F)));
       return;
   }

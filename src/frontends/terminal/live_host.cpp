@@ -28,6 +28,7 @@ void LiveHost::take_input(pc::Machine& machine, int timeout_ms) {
              now - escape_since_ >= std::chrono::milliseconds(KeyDecoder::kEscapeTimeoutMs)) {
     decoder_.expire(keys_);
   }
+  if (terminal_.screen_hidden()) return;
   for (std::uint16_t k : keys_) machine.press_key(k);
   keys_.clear();
 }

@@ -34,7 +34,8 @@ class LiveHost final : public pc::Host {
   void wait_for_key(pc::Machine& machine) override;
 
  private:
-  // Reads what the terminal sent within `timeout_ms` and hands the keys over.
+  // Reads what the terminal sent within `timeout_ms` and hands the keys over, or holds them
+  // while the terminal does not show the screen.
   void take_input(pc::Machine& machine, int timeout_ms);
   void present(pc::Machine& machine);
   void pace(pc::Machine& machine);
@@ -42,7 +43,7 @@ class LiveHost final : public pc::Host {
 
   TerminalIo& terminal_;
   SyncHook hook_;
-  KeyDecoder decoder_{terminal_.utf8()};
+  KeyDecoder decoder_{terminal_.utf8(), terminal_.utf8_meta()};
   std::vector<std::uint16_t> keys_;
   Clock::time_point escape_since_{};
   std::uint64_t shown_version_ = ~std::uint64_t{0};

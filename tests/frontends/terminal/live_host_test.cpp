@@ -38,8 +38,10 @@ class FakeTerminal final : public term::TerminalIo {
     return out;
   }
   bool utf8() const override { return true; }
+  bool screen_hidden() const override { return hidden; }
 
   std::vector<std::uint64_t> frames;
+  bool hidden = false;  // showing the request to enlarge the terminal
 
  private:
   bool ready() const { return !input_.empty() && input_.front().first <= m_.now(); }
@@ -81,6 +83,25 @@ TEST(LiveHost, KeysTypedDuringAMaskedEffectWaitInTheKeyboardAndActAfterIt) {
   m.enable_interrupts();
   EXPECT_EQ(m.bios_read_key(), 0x1071);
   EXPECT_EQ(m.bios_read_key(), 0x2D00);
+}
+
+// Keys typed while the terminal asks to be enlarged are for the demo once it shows again, not
+// for a screen the user cannot see.
+TEST(LiveHost, KeysTypedWhileTheScreenIsHiddenWaitUntilItShows) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  t.hidden = true;
+  t.type_at(from_ms(10), "\x1bx");
+  t.type_at(from_ms(20), "q");
+  term::LiveHost host(t, [](pc::Machine&) {});
+  m.set_host(&host);
+  m.idle(from_ms(100));
+  EXPECT_FALSE(m.keyboard().hardware_pending());
+  EXPECT_FALSE(m.keyboard().has_key());
+  t.hidden = false;
+  m.idle(from_ms(10));
+  EXPECT_EQ(m.bios_read_key(), 0x2D00);
+  EXPECT_EQ(m.bios_read_key(), 0x1071);
 }
 
 TEST(LiveHost, LoneEscIsTheEscKeyOnceTheEscapeTimeoutRanOut) {
