@@ -182,7 +182,7 @@ TEST_F(FilesAndSignals, ASecondSignalLeavesNoPartFileAndTheOldOneAsItWas) {
       {"replay", "replay " + trace.string() + " -o " + out("a.wav").string()},
       {"headless", "headless --keys '@3600000 Alt-X' --screen " + out("screen.txt").string() + " --audio " +
                        out("a.wav").string()},
-      {"render", "render --all --cpu 386sx-16 --format flac -o " + (dir_ / "out").string()},
+      {"render", "render --all -j 1 --cpu 386sx-16 --format flac -o " + (dir_ / "out").string()},
   };
   for (const auto& [what, args] : cases) {
     for (const int second : {SIGTERM, SIGINT}) {
