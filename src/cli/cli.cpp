@@ -13,6 +13,7 @@ int run_cli(int argc, char** argv) {
   Command chosen;
   add_demo(cli, chosen);
   add_screen_test(cli, chosen);
+  add_window(cli, chosen);
   add_replay(cli, chosen);
   add_list(cli, chosen);
   add_trace(cli, chosen);

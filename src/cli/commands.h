@@ -13,6 +13,7 @@ using Command = std::function<int()>;
 // Each command adds its flag or subcommand to the parser and, when it is chosen, sets
 // `chosen`.
 void add_screen_test(CLI::App& cli, Command& chosen);
+void add_window(CLI::App& cli, Command& chosen);
 void add_replay(CLI::App& cli, Command& chosen);
 // The demo itself, the command when no other is chosen.
 void add_demo(CLI::App& cli, Command& chosen);
