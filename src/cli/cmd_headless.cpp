@@ -1,5 +1,5 @@
-// vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--cpu PRESET]: the demo without a terminal,
-// driven by a key list.
+// vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--png FILE [--scale N] [--aspect]]
+// [--cpu PRESET]: the demo without a terminal, driven by a key list.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
@@ -13,10 +13,13 @@
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "pc/platform.h"
+#include "picture/png_file.h"
 #include "program/shell/program.h"
 #include "session/key_script.h"
 #include "session/scripted_host.h"
 #include "session/session.h"
+#include "vga/rasterizer.h"
+#include "vga/scale.h"
 #include "vga/screen_dump.h"
 
 namespace cli {
@@ -30,6 +33,9 @@ struct HeadlessOptions {
   std::string screen;
   std::string audio;
   std::string cpu;
+  std::string png;
+  int scale = 1;
+  bool aspect = false;
 };
 
 bool write_screen(const std::string& path, const pc::TextScreen& screen) {
@@ -42,6 +48,20 @@ bool write_screen(const std::string& path, const pc::TextScreen& screen) {
   if (out) return true;
   std::fprintf(stderr, "vornaby: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
   return false;
+}
+
+// The frame the VGA shows at the end of the run.
+bool write_picture(const HeadlessOptions& o, const pc::Machine& machine) {
+  vga::Frame frame;
+  vga::rasterize(machine.screen(), machine.now(), frame);
+  const vga::Frame out = vga::scale(frame, o.scale, o.aspect);
+  try {
+    picture::write_rgb_png(o.png, out.width, out.height, out.rgb, "Vornaby");
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "vornaby: %s\n", e.what());
+    return false;
+  }
+  return true;
 }
 
 int headless(const HeadlessOptions& o) {
@@ -82,6 +102,7 @@ int headless(const HeadlessOptions& o) {
     return 1;
   }
   if (!write_screen(o.screen, session.machine().screen())) return 1;
+  if (!o.png.empty() && !write_picture(o, session.machine())) return 1;
   return status;
 }
 
@@ -99,6 +120,15 @@ void add_headless(CLI::App& cli, Command& chosen) {
       ->option_text("FILE");
   cmd->add_option("--audio", o->audio, "Write the sound of the whole run here (.wav or .flac)")
       ->option_text("FILE");
+  CLI::Option* png =
+      cmd->add_option("--png", o->png, "Write the last frame the VGA showed here, as a PNG picture")
+          ->option_text("FILE");
+  cmd->add_option("--scale", o->scale, "Enlarge the picture N times (1 to 8; 1 when not given)")
+      ->check(CLI::Range(1, vga::kMaxScale))
+      ->option_text("N")
+      ->needs(png);
+  cmd->add_flag("--aspect", o->aspect, "The picture as a 4:3 monitor showed it: 720 x 540 a step")
+      ->needs(png);
   add_cpu_option(*cmd, o->cpu);
   cmd->callback([&chosen, o] { chosen = [o] { return headless(*o); }; });
 }

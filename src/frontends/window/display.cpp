@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "frontends/window/layout.h"
 #include "vga/rasterizer.h"
@@ -31,7 +32,18 @@ Display::Display(const WindowOptions& options) : aspect_(options.aspect) {
   // Ctrl-C in the shell that started the window stops it as it stops the terminal demo,
   // through the program's own handlers, rather than as a close request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a display SDL would draw into memory nobody sees (its offscreen driver), after
+  // its Wayland support has said so on stderr in words of its own.
+  const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  const bool x11 = std::getenv("DISPLAY") != nullptr, wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+  if (!chosen && !x11 && !wayland) throw NoDisplay("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+  if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay(std::string("no display: ") + SDL_GetError());
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw NoDisplay("no display: SDL found none to open a window on");
+  }
   const int steps = options.scale > 0 ? options.scale : steps_for_screen(aspect_);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kStepWidth * steps, step_height(aspect_) * steps, SDL_WINDOW_RESIZABLE);
