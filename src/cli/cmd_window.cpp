@@ -48,7 +48,8 @@ void add_window(CLI::App& cli, Command& chosen) {
       "--window", [&chosen, choice] { chosen = [choice] { return run_window_demo(*choice); }; },
       "Run the demo in a window, as a VGA showed it on a 4:3 monitor, with sound");
   cli.add_option("--scale", choice->scale,
-                 "The window's first size: N times 720 x 540 (default: what fits the screen)")
+                 "The window's first size: N steps of 720 x 540 (720 x 400 with --no-aspect); default: what "
+                 "fits the screen")
       ->check(CLI::Range(1, vga::kMaxScale))
       ->option_text("N")
       ->needs(flag);
