@@ -199,7 +199,9 @@ TEST_F(WindowOnX, ShowsWhatHeadlessDrawsTakesKeysAndLeavesThroughTheFarewellOnCl
 
   Child demo;
   spawn(demo, {binary(), "--window", "--scale", "1", "--no-aspect"},
-        {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"}, (dir_ / "out").string(), (dir_ / "err").string());
+        {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
+         "LSAN_OPTIONS=print_suppressions=0:suppressions=" VORNABY_TEST_DATA "/lsan_display.supp"},
+        (dir_ / "out").string(), (dir_ / "err").string());
   const std::string window = x("timeout 10 xdotool search --sync --name '^Vornaby' 2>/dev/null | head -n 1");
   ASSERT_FALSE(window.empty()) << "no window: " << file_text(dir_ / "err");
   const std::string id = window.substr(0, window.find('\n'));
