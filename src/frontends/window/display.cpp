@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontends/window/layout.h"
 #include "vga/rasterizer.h"
@@ -24,10 +25,8 @@ int steps_for_screen(bool aspect) {
 }  // namespace
 
 Display::Display(const WindowOptions& options) : aspect_(options.aspect) {
-  // SDL's own drawing on the window's memory: the pixels shown are exactly those of the
-  // frame (the window test compares them with headless --png), and no GL driver's threads
-  // run for a picture that changes a few times a second. SDL_RENDER_DRIVER still chooses.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The window's memory is drawn on directly, never through a GL driver, whose threads
+  // would cost more than the picture: it changes a few times a second.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Ctrl-C in the shell that started the window stops it as it stops the terminal demo,
   // through the program's own handlers, rather than as a close request.
@@ -47,23 +46,21 @@ Display::Display(const WindowOptions& options) : aspect_(options.aspect) {
   const int steps = options.scale > 0 ? options.scale : steps_for_screen(aspect_);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kStepWidth * steps, step_height(aspect_) * steps, SDL_WINDOW_RESIZABLE);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
-    const std::string reason = SDL_GetError();
+  SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!surface || SDL_BYTESPERPIXEL(surface->format->format) != 4) {
+    const std::string reason = surface ? "the display has no 32-bit pixels" : SDL_GetError();
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw NoDisplay("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, kStepWidth / 4, step_height(aspect_) / 4);
   SDL_StartTextInput();
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  SDL_FillRect(surface, nullptr, 0);
+  SDL_UpdateWindowSurface(window_);
 }
 
 Display::~Display() {
-  forget(true, 0);
-  SDL_DestroyRenderer(renderer_);
+  forget_other_screens(~std::uint64_t{0});
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -73,69 +70,103 @@ std::uint32_t Display::window_id() const { return SDL_GetWindowID(window_); }
 void Display::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  whole_ = true;
 }
 
-void Display::forget(bool all, std::uint64_t screen) {
+SDL_Surface* Display::window_surface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface && (surface->w != kept_width_ || surface->h != kept_height_)) {
+    forget_other_screens(~std::uint64_t{0});
+    kept_width_ = surface->w;
+    kept_height_ = surface->h;
+  }
+  return surface;
+}
+
+void Display::forget_other_screens(std::uint64_t screen) {
   std::erase_if(kept_, [&](const Kept& k) {
-    if (!all && k.key >> kPhaseBits == screen) return false;
-    SDL_DestroyTexture(k.texture);
+    if (k.key >> kPhaseBits == screen) return false;
+    if (k.picture == shown_) shown_ = nullptr;
+    SDL_FreeSurface(k.picture);
     return true;
   });
 }
 
-void Display::present(SDL_Texture* texture) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const Layout l = fit(w, h, aspect_);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect to{l.x, l.y, l.width, l.height};
-  if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &to);
-  SDL_RenderPresent(renderer_);
+void Display::put(SDL_Surface* picture) {
+  SDL_Surface* surface = window_surface();
+  if (!surface) return;
+  const Layout l = fit(surface->w, surface->h, aspect_);
+  SDL_Rect to{l.x, l.y, l.width, l.height};
+  if (l.steps == 0) {
+    // Smaller than a step: the picture smoothed down to fit.
+    SDL_FillRect(surface, nullptr, 0);
+    if (SDL_SoftStretchLinear(picture, nullptr, surface, &to) != 0)
+      SDL_BlitScaled(picture, nullptr, surface, &to);
+    SDL_UpdateWindowSurface(window_);
+    whole_ = true;
+    shown_ = picture;
+    return;
+  }
+  if (whole_ || !shown_ || shown_->w != picture->w || shown_->h != picture->h) {
+    SDL_FillRect(surface, nullptr, 0);
+    SDL_BlitSurface(picture, nullptr, surface, &to);
+    SDL_UpdateWindowSurface(window_);
+    whole_ = false;
+    shown_ = picture;
+    return;
+  }
+  // Only the rows that differ from the picture shown: a blink turn is a few rows.
+  const auto row = [](SDL_Surface* s, int y) {
+    return static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+  };
+  const auto bytes = static_cast<std::size_t>(picture->w) * 4;
+  int first = 0, end = picture->h;
+  while (first < end && std::memcmp(row(picture, first), row(shown_, first), bytes) == 0) ++first;
+  while (end > first && std::memcmp(row(picture, end - 1), row(shown_, end - 1), bytes) == 0) --end;
+  shown_ = picture;
+  if (first == end) return;
+  SDL_Rect from{0, first, picture->w, end - first};
+  SDL_Rect band{l.x, l.y + first, picture->w, end - first};
+  SDL_BlitSurface(picture, &from, surface, &band);
+  band = {l.x, l.y + first, picture->w, end - first};
+  SDL_UpdateWindowSurfaceRects(window_, &band, 1);
 }
 
 bool Display::show_kept(std::uint64_t key) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  if (w != kept_width_ || h != kept_height_) return false;
+  if (!window_surface()) return false;
   for (const Kept& k : kept_)
     if (k.key == key) {
-      present(k.texture);
+      put(k.picture);
       return true;
     }
   return false;
 }
 
 void Display::show(const vga::Frame& frame, std::uint64_t key) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const bool resized = w != kept_width_ || h != kept_height_;
-  forget(resized, key >> kPhaseBits);
-  kept_width_ = w;
-  kept_height_ = h;
-  const Layout l = fit(w, h, aspect_);
+  SDL_Surface* surface = window_surface();
+  if (!surface) return;
+  forget_other_screens(key >> kPhaseBits);
+  const Layout l = fit(surface->w, surface->h, aspect_);
   // The 4:3 picture is resampled here, to the very pixels headless --png --aspect writes;
-  // square pixels are whole blocks, which the renderer draws exactly.
-  const vga::Frame* picture = &frame;
-  if (aspect_) {
-    vga::scale(frame, std::max(l.steps, 1), true, scaled_);
-    picture = &scaled_;
+  // square pixels are whole blocks.
+  const vga::Frame* rgb = &frame;
+  if (aspect_ || l.steps > 1) {
+    vga::scale(frame, std::max(l.steps, 1), aspect_, scaled_);
+    rgb = &scaled_;
   }
-  if (kept_.size() == kMaxKept) {
-    SDL_DestroyTexture(kept_.front().texture);
+  // Kept in the window's own pixel format, so that showing it again is a plain copy.
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormat(0, rgb->width, rgb->height, 32, surface->format->format);
+  if (!picture) return;
+  SDL_ConvertPixels(rgb->width, rgb->height, SDL_PIXELFORMAT_RGB24, rgb->rgb.data(), rgb->width * 3,
+                    surface->format->format, picture->pixels, picture->pitch);
+  put(picture);
+  kept_.push_back({key, picture});
+  const std::size_t most = rgb->width * rgb->height <= kMaxKeptPixels ? kMaxKept : 1;
+  while (kept_.size() > most) {
+    SDL_FreeSurface(kept_.front().picture);
     kept_.erase(kept_.begin());
   }
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STATIC,
-                                           picture->width, picture->height);
-  if (texture) {
-    SDL_SetTextureScaleMode(texture, l.steps > 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_UpdateTexture(texture, nullptr, picture->rgb.data(), picture->width * 3);
-  }
-  present(texture);
-  if (!texture) return;
-  if (picture->width * picture->height <= kMaxKeptPixels)
-    kept_.push_back({key, texture});
-  else
-    SDL_DestroyTexture(texture);
 }
 
 }  // namespace window

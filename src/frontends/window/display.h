@@ -7,8 +7,7 @@
 #include "vga/frame.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace window {
 
@@ -28,7 +27,9 @@ struct NoDisplay : std::runtime_error {
 
 // The SDL window the VGA's frames are shown in: resizable, the picture at the largest whole
 // number of steps the window holds (scaled here, so a 4:3 picture is the same as headless
-// --png --aspect writes), black bars round it.
+// --png --aspect writes), black bars round it. It draws on the window's own memory, without
+// a renderer: the pixels shown are exactly the frame's, and only the rows that changed since
+// the last picture go to the display.
 class Display {
  public:
   explicit Display(const WindowOptions& options);
@@ -42,6 +43,8 @@ class Display {
   void show(const vga::Frame& frame, std::uint64_t key);
   // Shows the picture kept as `key` again; false when there is none at the present size.
   bool show_kept(std::uint64_t key);
+  // The window was uncovered or resized: the next picture is drawn whole.
+  void damage() { whole_ = true; }
   void toggle_fullscreen();
   std::uint32_t window_id() const;
 
@@ -53,21 +56,23 @@ class Display {
   // and no resampling.
   struct Kept {
     std::uint64_t key;
-    SDL_Texture* texture;
+    SDL_Surface* picture;
   };
   static constexpr std::size_t kMaxKept = 4;
-  // Pictures larger than this are made anew at each turn rather than kept.
+  // Of pictures larger than this only the one shown is kept.
   static constexpr int kMaxKeptPixels = 1440 * 1080;
 
-  void present(SDL_Texture* texture);
-  void forget(bool all, std::uint64_t screen);
+  SDL_Surface* window_surface();
+  void put(SDL_Surface* picture);
+  void forget_other_screens(std::uint64_t screen);
 
   bool aspect_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
   std::vector<Kept> kept_;
-  int kept_width_ = 0;  // the output size the kept pictures were made for
+  int kept_width_ = 0;  // the window size the kept pictures were made for
   int kept_height_ = 0;
+  SDL_Surface* shown_ = nullptr;  // the kept picture on the window now
+  bool whole_ = true;
   vga::Frame scaled_;
 };
 

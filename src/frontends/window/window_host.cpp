@@ -38,8 +38,11 @@ void WindowHost::handle(const SDL_Event& event, pc::Machine& machine) {
       close_requested_ = true;
       return;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        display_.damage();
         damaged_ = true;
+      }
       return;
     case SDL_KEYDOWN:
       if (is_fullscreen_toggle(event)) {
