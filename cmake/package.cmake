@@ -14,7 +14,7 @@ add_custom_command(
 add_custom_target(man_page ALL DEPENDS ${man_page}.gz)
 install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)
@@ -38,6 +38,6 @@ if(DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6 (>= 2.34), libgcc-s1 (>= 3.3.1), libstdc++6 (>= 11), libncursesw6 (>= 6), libtinfo6 (>= 6), \
-libsdl2-2.0-0 (>= 2.0.12), libsndfile1 (>= 1.0.20), libfftw3-single3 (>= 3.3.10), libpng16-16 (>= 1.6.2-1)")
+libsdl2-2.0-0 (>= 2.0.16), libsndfile1 (>= 1.0.20), libfftw3-single3 (>= 3.3.10), libpng16-16 (>= 1.6.2-1)")
 endif()
 include(CPack)
