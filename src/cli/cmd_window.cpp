@@ -47,6 +47,7 @@ void add_window(CLI::App& cli, Command& chosen) {
   CLI::Option* flag = cli.add_flag_callback(
       "--window", [&chosen, choice] { chosen = [choice] { return run_window_demo(*choice); }; },
       "Run the demo in a window, as a VGA showed it on a 4:3 monitor, with sound");
+  if (CLI::Option* card = cli.get_option_no_throw("--screen-test")) flag->excludes(card);
   cli.add_option("--scale", choice->scale,
                  "The window's first size: N steps of 720 x 540 (720 x 400 with --no-aspect); default: what "
                  "fits the screen")

@@ -111,17 +111,19 @@ std::string file_text(const fs::path& path) {
   return s.str();
 }
 
-// The frame headless draws for `keys` at one step of square pixels, and its cursor cell.
+// The frame headless draws for `keys` at one step, square or 4:3, and its cursor cell.
 struct Expected {
   testing_support::RgbPicture picture;
+  bool aspect = false;
   int cursor_row = -1, cursor_col = -1;
 };
 
-Expected headless_frame(const std::string& keys, const fs::path& dir) {
+Expected headless_frame(const std::string& keys, bool aspect, const fs::path& dir) {
   Expected e;
+  e.aspect = aspect;
   const fs::path png = dir / "headless.png";
-  const std::string dump =
-      shell(binary() + " headless --keys '" + keys + "' --png " + png.string() + " 2>/dev/null");
+  const std::string dump = shell(binary() + " headless --keys '" + keys + "' --png " + png.string() +
+                                 (aspect ? " --aspect" : "") + " 2>/dev/null");
   e.picture = testing_support::read_png(png.string());
   if (const auto at = dump.rfind("cursor "); at != std::string::npos)
     std::sscanf(dump.c_str() + at, "cursor %d %d", &e.cursor_row, &e.cursor_col);
@@ -129,13 +131,20 @@ Expected headless_frame(const std::string& keys, const fs::path& dir) {
 }
 
 // Pixels of the window that differ from the headless frame, leaving out the cursor's
-// underline, which blinks with the host's clock in the window.
+// underline (scan lines 14 and 15 of its cell, and the 4:3 rows they reach), which blinks
+// with the host's clock in the window.
 long differing(const std::string& rgb, const Expected& e) {
-  if (rgb.size() != 720u * 400u * 3u || e.picture.width != 720 || e.picture.height != 400) return -1;
+  const int height = e.aspect ? 540 : 400;
+  if (rgb.size() != 720u * static_cast<std::size_t>(height) * 3u || e.picture.width != 720 ||
+      e.picture.height != height)
+    return -1;
+  const int underline = e.cursor_row * 16 + 14;
+  const int first = e.aspect ? underline * 540 / 400 : underline;
+  const int end = e.aspect ? ((underline + 2) * 540 + 399) / 400 : underline + 2;
   long n = 0;
-  for (int y = 0; y < 400; ++y)
+  for (int y = 0; y < height; ++y)
     for (int x = 0; x < 720; ++x) {
-      if (y / 16 == e.cursor_row && x / 9 == e.cursor_col && y % 16 >= 14) continue;
+      if (y >= first && y < end && x / 9 == e.cursor_col) continue;
       const std::size_t i = (static_cast<std::size_t>(y) * 720 + static_cast<std::size_t>(x)) * 3;
       const picture::Rgb want = e.picture.at(x, y);
       n += static_cast<std::uint8_t>(rgb[i]) != want.r || static_cast<std::uint8_t>(rgb[i + 1]) != want.g ||
@@ -186,25 +195,33 @@ class WindowOnX : public testing::Test {
     return diff;
   }
 
+  // Starts the demo in a window with `args`; the window's id, empty when none came.
+  std::string start(Child& demo, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{binary(), "--window"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    spawn(demo, argv,
+          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
+           "LSAN_OPTIONS=print_suppressions=0:suppressions=" VORNABY_TEST_DATA "/lsan_display.supp"},
+          (dir_ / "out").string(), (dir_ / "err").string());
+    const std::string window =
+        x("timeout 10 xdotool search --sync --name '^Vornaby' 2>/dev/null | head -n 1");
+    return window.substr(0, window.find('\n'));
+  }
+
   fs::path dir_;
   Child xvfb_;
   std::string display_;
 };
 
 TEST_F(WindowOnX, ShowsWhatHeadlessDrawsTakesKeysAndLeavesThroughTheFarewellOnClose) {
-  const Expected main_screen = headless_frame("", dir_);
-  const Expected pulldown = headless_frame("Enter Right Right", dir_);
+  const Expected main_screen = headless_frame("", false, dir_);
+  const Expected pulldown = headless_frame("Enter Right Right", false, dir_);
   ASSERT_EQ(main_screen.picture.width, 720) << main_screen.picture.error;
   ASSERT_EQ(pulldown.picture.width, 720) << pulldown.picture.error;
 
   Child demo;
-  spawn(demo, {binary(), "--window", "--scale", "1", "--no-aspect"},
-        {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
-         "LSAN_OPTIONS=print_suppressions=0:suppressions=" VORNABY_TEST_DATA "/lsan_display.supp"},
-        (dir_ / "out").string(), (dir_ / "err").string());
-  const std::string window = x("timeout 10 xdotool search --sync --name '^Vornaby' 2>/dev/null | head -n 1");
-  ASSERT_FALSE(window.empty()) << "no window: " << file_text(dir_ / "err");
-  const std::string id = window.substr(0, window.find('\n'));
+  const std::string id = start(demo, {"--scale", "1", "--no-aspect"});
+  ASSERT_FALSE(id.empty()) << "no window: " << file_text(dir_ / "err");
   EXPECT_EQ(x("xdotool getwindowname " + id), "Vornaby \u2014 486dx2-66\n");
   EXPECT_EQ(await_picture(id, main_screen, 5s), 0) << "the main screen";
 
@@ -216,6 +233,26 @@ TEST_F(WindowOnX, ShowsWhatHeadlessDrawsTakesKeysAndLeavesThroughTheFarewellOnCl
   EXPECT_NE(file_text(dir_ / "out").find("Do these sound all right on your 486 System?"), std::string::npos)
       << "the farewell's lines on standard output";
   EXPECT_EQ(file_text(dir_ / "err"), "");
+}
+
+// The 4:3 picture is the one headless --aspect writes; a close request while SwansoN plays
+// waits for its end and leaves as well.
+TEST_F(WindowOnX, FourThreePictureAndCloseDuringAnEffect) {
+  const Expected pulldown = headless_frame("Enter", true, dir_);
+  ASSERT_EQ(pulldown.picture.width, 720) << pulldown.picture.error;
+
+  Child demo;
+  const std::string id = start(demo, {"--scale", "1", "--cpu", "386sx-16"});
+  ASSERT_FALSE(id.empty()) << "no window: " << file_text(dir_ / "err");
+  EXPECT_EQ(x("xdotool getwindowname " + id), "Vornaby \u2014 386sx-16\n");
+  x("xdotool windowfocus --sync " + id + " key Return");
+  EXPECT_EQ(await_picture(id, pulldown, 5s), 0) << "the Voodoo pull-down, 4:3";
+
+  x("xdotool key Return");
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(testing_support::send_close_request(display_, std::stoul(id)));
+  EXPECT_EQ(demo.wait_for(10s), 0) << file_text(dir_ / "err");
+  EXPECT_NE(file_text(dir_ / "out").find("Do these sound all right on your 486 System?"), std::string::npos);
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWith1) {
