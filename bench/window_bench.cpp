@@ -25,9 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double cpu_seconds() {
+// Processor time of the whole process, or of the program thread alone (RUSAGE_THREAD).
+double cpu_seconds(int who = RUSAGE_SELF) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(who, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   }
   window::WindowHost* host = nullptr;
   std::optional<Clock::time_point> first_frame, idle_from;
-  double idle_cpu_from = 0, idle_cpu = 0, idle_wall = 0;
+  double idle_cpu_from = 0, idle_cpu = 0, idle_wall = 0, idle_main_from = 0, idle_main = 0;
   std::uint64_t idle_frames_from = 0, idle_frames = 0;
   bool closed = false;
   window::WindowHost live(*display, [&](pc::Machine&) {
@@ -71,11 +72,13 @@ int main(int argc, char** argv) {
     if (first_frame && !idle_from && now - *first_frame > std::chrono::seconds(1)) {
       idle_from = now;
       idle_cpu_from = cpu_seconds();
+      idle_main_from = cpu_seconds(RUSAGE_THREAD);
       idle_frames_from = host->frames_shown();
     }
     if (idle_from && !closed && now - *idle_from > std::chrono::duration<double>(seconds)) {
       idle_wall = std::chrono::duration<double>(now - *idle_from).count();
       idle_cpu = cpu_seconds() - idle_cpu_from;
+      idle_main = cpu_seconds(RUSAGE_THREAD) - idle_main_from;
       idle_frames = host->frames_shown() - idle_frames_from;
       SDL_Event quit{};
       quit.type = SDL_QUIT;
@@ -95,9 +98,12 @@ int main(int argc, char** argv) {
   }
   std::printf("start to first frame: %.1f ms\n",
               std::chrono::duration<double, std::milli>(*first_frame - start).count());
-  std::printf("idle at the main screen: %.2f %% of a core over %.1f s (%llu frames shown, %.1f a second)\n",
-              100 * idle_cpu / idle_wall, idle_wall, static_cast<unsigned long long>(idle_frames),
-              static_cast<double>(idle_frames) / idle_wall);
+  std::printf(
+      "idle at the main screen: %.2f %% of a core, the program thread %.2f %%, over %.1f s (%llu frames "
+      "shown, %.1f a "
+      "second)\n",
+      100 * idle_cpu / idle_wall, 100 * idle_main / idle_wall, idle_wall,
+      static_cast<unsigned long long>(idle_frames), static_cast<double>(idle_frames) / idle_wall);
   std::printf("sound card: %s; close request: status %d\n",
               sound.has_device() ? "open" : sound.device_error().c_str(), status);
   return 0;

@@ -92,7 +92,7 @@ void Display::forget_other_screens(std::uint64_t screen) {
   });
 }
 
-void Display::put(SDL_Surface* picture) {
+void Display::put(SDL_Surface* picture, int first_line, int end_line) {
   SDL_Surface* surface = window_surface();
   if (!surface) return;
   const Layout l = fit(surface->w, surface->h, aspect_);
@@ -115,12 +115,14 @@ void Display::put(SDL_Surface* picture) {
     shown_ = picture;
     return;
   }
-  // Only the rows that differ from the picture shown: a blink turn is a few rows.
+  // Only the rows that differ from the picture shown: a blink turn is a few rows. The
+  // frame's lines map to the picture's rows with a row to spare for the 4:3 resampling.
   const auto row = [](SDL_Surface* s, int y) {
     return static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
   };
   const auto bytes = static_cast<std::size_t>(picture->w) * 4;
-  int first = 0, end = picture->h;
+  int first = std::max(0, first_line * picture->h / kFrameLines - 1);
+  int end = std::min(picture->h, (end_line * picture->h + kFrameLines - 1) / kFrameLines + 1);
   while (first < end && std::memcmp(row(picture, first), row(shown_, first), bytes) == 0) ++first;
   while (end > first && std::memcmp(row(picture, end - 1), row(shown_, end - 1), bytes) == 0) --end;
   shown_ = picture;
@@ -132,11 +134,11 @@ void Display::put(SDL_Surface* picture) {
   SDL_UpdateWindowSurfaceRects(window_, &band, 1);
 }
 
-bool Display::show_kept(std::uint64_t key) {
+bool Display::show_kept(std::uint64_t key, int first_line, int end_line) {
   if (!window_surface()) return false;
   for (const Kept& k : kept_)
     if (k.key == key) {
-      put(k.picture);
+      put(k.picture, first_line, end_line);
       return true;
     }
   return false;

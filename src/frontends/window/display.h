@@ -42,13 +42,16 @@ class Display {
   // key with other high bits lets the pictures of an older screen go.
   void show(const vga::Frame& frame, std::uint64_t key);
   // Shows the picture kept as `key` again; false when there is none at the present size.
-  bool show_kept(std::uint64_t key);
+  // Only the frame's lines [first_line, end_line) may differ from the picture shown now
+  // (a blink turn of the same screen); the rest is not looked at.
+  bool show_kept(std::uint64_t key, int first_line = 0, int end_line = kFrameLines);
   // The window was uncovered or resized: the next picture is drawn whole.
   void damage() { whole_ = true; }
   void toggle_fullscreen();
   std::uint32_t window_id() const;
 
   static constexpr int kPhaseBits = 2;
+  static constexpr int kFrameLines = 400;
 
  private:
   // A picture ready to draw: the cursor and blinking text turn about nine times a second,
@@ -63,7 +66,7 @@ class Display {
   static constexpr int kMaxKeptPixels = 1440 * 1080;
 
   SDL_Surface* window_surface();
-  void put(SDL_Surface* picture);
+  void put(SDL_Surface* picture, int first_line = 0, int end_line = kFrameLines);
   void forget_other_screens(std::uint64_t screen);
 
   bool aspect_;

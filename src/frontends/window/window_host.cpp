@@ -19,14 +19,28 @@ int ceil_ms(WindowHost::Clock::duration d) {
   return static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(d).count()));
 }
 
-// Whether anything on the screen changes with the VGA's blink counter: a visible cursor or
-// a character with the blink bit.
-bool blinks(const pc::TextScreen& screen) {
-  if (screen.cursor_visible()) return true;
+// The character rows [first, end) that change with the VGA's blink counter: those of a
+// visible cursor and of characters with the blink bit; empty when nothing blinks.
+struct Rows {
+  int first = pc::TextScreen::kRows;
+  int end = 0;
+  bool empty() const { return first >= end; }
+  void add(int row) {
+    first = std::min(first, row);
+    end = std::max(end, row + 1);
+  }
+};
+
+Rows blinking_rows(const pc::TextScreen& screen) {
+  Rows rows;
+  if (screen.cursor_visible()) rows.add(screen.cursor_row());
   for (int row = 0; row < pc::TextScreen::kRows; ++row)
     for (int col = 0; col < pc::TextScreen::kCols; ++col)
-      if (screen.at(row, col).attr & 0x80) return true;
-  return false;
+      if (screen.at(row, col).attr & 0x80) {
+        rows.add(row);
+        break;
+      }
+  return rows;
 }
 
 }  // namespace
@@ -78,15 +92,22 @@ bool WindowHost::stale(const pc::Machine& machine) const {
 
 void WindowHost::present(pc::Machine& machine) {
   const pc::VTime now = machine.now();
-  const std::uint64_t key = machine.screen().version() << Display::kPhaseBits |
+  const pc::TextScreen& screen = machine.screen();
+  const std::uint64_t key = screen.version() << Display::kPhaseBits |
                             std::uint64_t{vga::text_blink_shown(now)} << 1 |
                             std::uint64_t{vga::cursor_blink_shown(now)};
-  if (!display_.show_kept(key)) {
-    vga::rasterize(machine.screen(), now, frame_);
+  const Rows blinking = blinking_rows(screen);
+  // A blink turn of the screen shown changes only the rows that blink.
+  const bool turn = !damaged_ && screen.version() == shown_version_;
+  const bool kept =
+      turn ? display_.show_kept(key, blinking.first * vga::kCellHeight, blinking.end * vga::kCellHeight)
+           : display_.show_kept(key);
+  if (!kept) {
+    vga::rasterize(screen, now, frame_);
     display_.show(frame_, key);
   }
-  shown_version_ = machine.screen().version();
-  next_turn_ = blinks(machine.screen()) ? vga::next_blink_change(machine.now()) : kNever;
+  shown_version_ = screen.version();
+  next_turn_ = blinking.empty() ? kNever : vga::next_blink_change(now);
   damaged_ = false;
   ++frames_shown_;
   last_frame_ = Clock::now();
