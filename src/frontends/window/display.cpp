@@ -65,8 +65,6 @@ Display::~Display() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::uint32_t Display::window_id() const { return SDL_GetWindowID(window_); }
-
 void Display::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -48,7 +48,6 @@ class Display {
   // The window was uncovered or resized: the next picture is drawn whole.
   void damage() { whole_ = true; }
   void toggle_fullscreen();
-  std::uint32_t window_id() const;
 
   static constexpr int kPhaseBits = 2;
   static constexpr int kFrameLines = 400;

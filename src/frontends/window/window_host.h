@@ -37,8 +37,8 @@ class WindowHost final : public pc::Host {
   void sync(pc::Machine& machine) override;
   void wait_for_key(pc::Machine& machine) override;
 
+  // Frames drawn so far (the benchmark waits for the first).
   std::uint64_t frames_shown() const { return frames_shown_; }
-  bool close_requested() const { return close_requested_; }
 
  private:
   // Acts on the events in the queue.

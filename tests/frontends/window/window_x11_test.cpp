@@ -77,9 +77,9 @@ struct Child {
 };
 
 // Starts `argv` with `env` added to the environment and its standard output and error in
-// the files given.
+// the files given; other descriptors without close-on-exec are inherited.
 void spawn(Child& child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
-           const std::string& out_path, const std::string& err_path, int keep_fd = -1) {
+           const std::string& out_path, const std::string& err_path) {
   std::vector<std::string> environment(env);
   for (char** e = environ; *e; ++e) {
     const std::string var = *e;
@@ -98,7 +98,6 @@ void spawn(Child& child, const std::vector<std::string>& argv, const std::vector
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  (void)keep_fd;  // inherited as it is: made without close-on-exec
   const int rc = posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ASSERT_EQ(rc, 0) << "cannot start " << argv[0];
@@ -167,7 +166,7 @@ class WindowOnX : public testing::Test {
     spawn(xvfb_,
           {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
            "tcp"},
-          {}, "/dev/null", (dir_ / "xvfb.err").string(), fds[1]);
+          {}, "/dev/null", (dir_ / "xvfb.err").string());  // the pipe has no close-on-exec
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
