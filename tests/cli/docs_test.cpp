@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,13 +191,16 @@ TEST(Readme, ShowsThePicturesTheProgramDraws) {
   const std::string readme = file_bytes(source_dir() / "README.md");
   ASSERT_FALSE(readme.empty()) << "no README.md under " << source_dir();
   std::istringstream script(file_bytes(source_dir() / "scripts" / "screenshots"));
-  const std::regex shot_line(R"re(^shot (\w+) "([^"]*)"$)re");
   int shots = 0;
   for (std::string line; std::getline(script, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, shot_line)) continue;
+    // shot NAME "KEYS"
+    const auto space = line.find(' ', 5);
+    if (!line.starts_with("shot ") || space == std::string::npos || line.size() < space + 3 ||
+        line[space + 1] != '"' || line.back() != '"')
+      continue;
     ++shots;
-    const std::string name = m[1], keys = m[2];
+    const std::string name = line.substr(5, space - 5),
+                      keys = line.substr(space + 2, line.size() - space - 3);
     SCOPED_TRACE(name);
     EXPECT_NE(readme.find("](docs/screens/" + name + ".png)"), std::string::npos) << "the README lacks it";
     const fs::path drawn = fs::temp_directory_path() / ("vornaby_docs_" + name + ".png");
