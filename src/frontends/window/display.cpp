@@ -128,7 +128,7 @@ void Display::put(SDL_Surface* picture, int first_line, int end_line) {
   SDL_Rect from{0, first, picture->w, end - first};
   SDL_Rect band{l.x, l.y + first, picture->w, end - first};
   SDL_BlitSurface(picture, &from, surface, &band);
-  band = {l.x, l.y + first, picture->w, end - first};
+  band = {l.x, l.y + first, picture->w, end - first};  // the blit clipped it in place
   SDL_UpdateWindowSurfaceRects(window_, &band, 1);
 }
 
