@@ -27,7 +27,9 @@ const std::set<std::uint16_t>& every_key() {
                               k::kEnd,       k::kDown,      k::kPageDown, k::kInsert,       k::kDelete,
                               k::kCtrlLeft,  k::kCtrlRight, k::kCtrlEnd,  k::kCtrlPageDown, k::kCtrlHome,
                               k::kCtrlPageUp};
-    for (int f = 0; f < 10; ++f) s.insert(static_cast<std::uint16_t>(k::kF1 + (f << 8)));
+    // F1 to F10 alone, with Shift, with Ctrl and with Alt.
+    for (int f = 0; f < 10; ++f)
+      for (int scan : {0x3B, 0x54, 0x5E, 0x68}) s.insert(static_cast<std::uint16_t>((scan + f) << 8));
     for (int c = 0; c < 0x80; ++c) {
       s.insert(k::ascii_key(static_cast<std::uint8_t>(c)));
       s.insert(k::alt_key(static_cast<std::uint8_t>(c)));
@@ -105,34 +107,36 @@ std::string utf8_of(char32_t cp) {
   return s;
 }
 
-// A cursor or editing key: its final byte or number, its code and its code with Ctrl.
+// A cursor, editing or function key: its final byte or number, and its codes alone, with
+// Ctrl, with Shift and with Alt. Shift leaves the cursor keys as they are; Alt counts
+// before Ctrl and Ctrl before Shift.
 struct Named {
   char final_byte;  // 0: CSI n ~
   int number;
-  std::uint16_t code, ctrl;
+  std::uint16_t code, ctrl, shift, alt;
 };
 constexpr Named kCsiKeys[] = {
-    {'A', 0, k::kUp, 0},
-    {'B', 0, k::kDown, 0},
-    {'C', 0, k::kRight, k::kCtrlRight},
-    {'D', 0, k::kLeft, k::kCtrlLeft},
-    {'H', 0, k::kHome, k::kCtrlHome},
-    {'F', 0, k::kEnd, k::kCtrlEnd},
-    {0, 1, k::kHome, k::kCtrlHome},
-    {0, 2, k::kInsert, 0},
-    {0, 3, k::kDelete, 0},
-    {0, 4, k::kEnd, k::kCtrlEnd},
-    {0, 5, k::kPageUp, k::kCtrlPageUp},
-    {0, 6, k::kPageDown, k::kCtrlPageDown},
-    {0, 7, k::kHome, k::kCtrlHome},
-    {0, 8, k::kEnd, k::kCtrlEnd},
-    {0, 11, 0x3B00, 0},
-    {0, 15, 0x3F00, 0},
-    {0, 17, 0x4000, 0},
-    {0, 21, 0x4400, 0},
-    {0, 23, 0, 0},
-    {0, 200, 0, 0},
-    {0, 99, 0, 0},
+    {'A', 0, k::kUp, 0, k::kUp, 0},
+    {'B', 0, k::kDown, 0, k::kDown, 0},
+    {'C', 0, k::kRight, k::kCtrlRight, k::kRight, 0},
+    {'D', 0, k::kLeft, k::kCtrlLeft, k::kLeft, 0},
+    {'H', 0, k::kHome, k::kCtrlHome, k::kHome, 0},
+    {'F', 0, k::kEnd, k::kCtrlEnd, k::kEnd, 0},
+    {0, 1, k::kHome, k::kCtrlHome, k::kHome, 0},
+    {0, 2, k::kInsert, 0, k::kInsert, 0},
+    {0, 3, k::kDelete, 0, k::kDelete, 0},
+    {0, 4, k::kEnd, k::kCtrlEnd, k::kEnd, 0},
+    {0, 5, k::kPageUp, k::kCtrlPageUp, k::kPageUp, 0},
+    {0, 6, k::kPageDown, k::kCtrlPageDown, k::kPageDown, 0},
+    {0, 7, k::kHome, k::kCtrlHome, k::kHome, 0},
+    {0, 8, k::kEnd, k::kCtrlEnd, k::kEnd, 0},
+    {0, 11, 0x3B00, 0x5E00, 0x5400, 0x6800},
+    {0, 15, 0x3F00, 0x6200, 0x5800, 0x6C00},
+    {0, 17, 0x4000, 0x6300, 0x5900, 0x6D00},
+    {0, 21, 0x4400, 0x6700, 0x5D00, 0x7100},
+    {0, 23, 0, 0, 0, 0},
+    {0, 200, 0, 0, 0, 0},
+    {0, 99, 0, 0, 0, 0},
 };
 
 Token token(FuzzedDataProvider& in, bool utf8, bool meta, bool after_cut) {
@@ -162,7 +166,8 @@ Token token(FuzzedDataProvider& in, bool utf8, bool meta, bool after_cut) {
         if (modifier) t.bytes += ";" + std::to_string(modifier);
         t.bytes += '~';
       }
-      add(t.keys, modifier <= 2 ? n.code : modifier == 5 ? n.ctrl : 0);
+      const int held = modifier - 1;  // shift 1, alt 2, ctrl 4
+      add(t.keys, modifier <= 1 ? n.code : held & 2 ? n.alt : held & 4 ? n.ctrl : n.shift);
       break;
     }
     case 2: {  // a printable character

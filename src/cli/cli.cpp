@@ -34,6 +34,7 @@ int run_cli(int argc, char** argv) {
   Command chosen;
   add_demo(cli, chosen, globals);
   add_screen_test(cli, chosen);
+  add_window(cli, chosen, globals);
   // In the order a user meets them.
   add_list(cli, chosen, globals);
   add_play(cli, chosen, globals);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--cpu PRESET]: the demo without a terminal,
-// driven by a key list.
+// vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--png FILE [--scale N] [--aspect]]
+// [--cpu PRESET]: the demo without a terminal, driven by a key list.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
@@ -14,10 +14,13 @@
 #include "desktop/file_sink.h"
 #include "desktop/output_file.h"
 #include "pc/platform.h"
+#include "picture/png_file.h"
 #include "program/shell/program.h"
 #include "session/key_script.h"
 #include "session/scripted_host.h"
 #include "session/session.h"
+#include "vga/rasterizer.h"
+#include "vga/scale.h"
 #include "vga/screen_dump.h"
 
 namespace cli {
@@ -30,6 +33,9 @@ struct HeadlessOptions {
   std::string keys;
   std::string screen;
   std::string audio;
+  std::string png;
+  int scale = 1;
+  bool aspect = false;
 };
 
 // Standard output is checked as the command ends.
@@ -39,6 +45,14 @@ void write_screen(const std::string& path, const pc::TextScreen& screen) {
     std::fwrite(dump.data(), 1, dump.size(), stdout);
   else
     desktop::write_file(path, dump);
+}
+
+// The frame the VGA shows at the end of the run.
+void write_picture(const HeadlessOptions& o, const pc::Machine& machine) {
+  vga::Frame frame;
+  vga::rasterize(machine.screen(), machine.now(), frame);
+  const vga::Frame out = vga::scale(frame, o.scale, o.aspect);
+  desktop::write_file(o.png, picture::encode_rgb_png(out.width, out.height, out.rgb, "Vornaby"));
 }
 
 int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
@@ -77,6 +91,7 @@ int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
   try {
     if (sink) sink->close();
     write_screen(o.screen, session.machine().screen());
+    if (!o.png.empty()) write_picture(o, session.machine());
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
@@ -105,6 +120,15 @@ void add_headless(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
       ->option_text("FILE");
   cmd->add_option("--audio", o->audio, "Write the sound of the whole run here (.wav or .flac)")
       ->option_text("FILE");
+  CLI::Option* png =
+      cmd->add_option("--png", o->png, "Write the last frame the VGA showed here, as a PNG picture")
+          ->option_text("FILE");
+  cmd->add_option("--scale", o->scale, "Enlarge the picture N times (1 to 8; 1 when not given)")
+      ->check(CLI::Range(1, vga::kMaxScale))
+      ->option_text("N")
+      ->needs(png);
+  cmd->add_flag("--aspect", o->aspect, "The picture as a 4:3 monitor showed it: 720 x 540 a step")
+      ->needs(png);
   globals.add_to(*cmd, kRunsMachine | kMakesSound);
   cmd->callback([&chosen, &globals, cmd, o] {
     const bool screen = cmd->count("--screen") > 0;
@@ -112,6 +136,11 @@ void add_headless(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
     if (screen) require_name("--screen", o->screen);
     if (audio) require_audio_name("--audio", o->audio, nullptr);
     if (screen && audio) require_distinct("--screen", o->screen, "--audio", o->audio);
+    if (cmd->count("--png") > 0) {
+      require_png_name("--png", o->png);
+      if (screen) require_distinct("--screen", o->screen, "--png", o->png);
+      if (audio) require_distinct("--audio", o->audio, "--png", o->png);
+    }
     chosen = [&globals, o] { return headless(*o, globals); };
   });
 }
