@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -72,9 +73,17 @@ void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
   auto& sink = *static_cast<DeviceSink*>(self);
   const std::span out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float));
   const std::size_t n = sink.ring_.pop(out);
+  if (sink.armed_.load(std::memory_order_acquire)) sink.stamp_first_sound(out.first(n));
   if (n == out.size()) return;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
   if (sink.counting_.load(std::memory_order_relaxed)) sink.underruns_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void DeviceSink::stamp_first_sound(std::span<const float> popped) {
+  if (std::all_of(popped.begin(), popped.end(), [](float s) { return s == 0.0f; })) return;
+  armed_.store(false, std::memory_order_relaxed);
+  first_sound_ns_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                        std::memory_order_release);
 }
 
 bool DeviceSink::lost() const {

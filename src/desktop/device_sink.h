@@ -45,8 +45,17 @@ class DeviceSink final : public dsp::SampleSink {
     if (w > samples) wait_until_played(w - samples);
   }
 
+  // For measuring latency: after arm_first_sound(), the callback stamps the steady-clock time
+  // (ns since its epoch) as it returns the first sample that is not zero; 0 until then.
+  void arm_first_sound() {
+    first_sound_ns_.store(0, std::memory_order_relaxed);
+    armed_.store(true, std::memory_order_release);
+  }
+  std::int64_t first_sound_ns() const { return first_sound_ns_.load(std::memory_order_acquire); }
+
  private:
   static void pull(void* self, std::uint8_t* stream, int bytes);
+  void stamp_first_sound(std::span<const float> popped);
   void shut();
 
   SampleRing ring_{kRingSamples};
@@ -54,6 +63,8 @@ class DeviceSink final : public dsp::SampleSink {
   std::size_t period_ = 0;
   std::atomic<bool> counting_{false};
   std::atomic<std::uint64_t> underruns_{0};
+  std::atomic<bool> armed_{false};
+  std::atomic<std::int64_t> first_sound_ns_{0};
 };
 
 }  // namespace desktop

@@ -33,6 +33,7 @@ class LiveAudio final : public dsp::SampleSink {
   void finish();
 
   bool has_device() const { return device_ != nullptr; }
+  DeviceSink* device() { return device_.get(); }
   const std::string& notice() const { return notice_; }
   // Why the card could not be opened ("no sound card: ..."); empty when it was.
   const std::string& device_error() const { return device_error_; }
