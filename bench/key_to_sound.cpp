@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   desktop::DeviceSink& card = *sound.device();
   session.sound_to(sound);
   PipeTerminal terminal;
-  term::LiveHost host(terminal, [&sound](pc::Machine&) { sound.sync(); });
+  term::LiveHost host(terminal, [&sound](pc::Machine& machine) { sound.sync(machine); });
   session.attach(host);
   std::thread program([&session] {
     try {
@@ -150,22 +150,27 @@ int main(int argc, char** argv) {
   terminal.type("\r");                 // Voodoo opens on SwansoN
   std::this_thread::sleep_for(300ms);
 
-  // The card's pace and the ring while the demo waits for a key.
-  const std::uint64_t played0 = card.played(), underruns0 = card.underruns();
+  // The CPU the demo uses while it waits for a key (this thread asleep), then the card's pace
+  // and the ring.
   const double cpu0 = cpu_seconds();
-  const auto t0 = Clock::now();
+  auto t0 = Clock::now();
+  std::this_thread::sleep_for(2s);
+  const double idle_cpu =
+      100.0 * (cpu_seconds() - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+  const std::uint64_t played0 = card.played(), underruns0 = card.underruns();
+  t0 = Clock::now();
   std::vector<double> queued_ms;
-  while (Clock::now() - t0 < 2s) {
+  while (Clock::now() - t0 < 1s) {
     std::this_thread::sleep_for(std::chrono::microseconds(1000 + std::rand() % 1000));
     queued_ms.push_back(card.queued_ms());
   }
-  const double idle_wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  const double idle_cpu = 100.0 * (cpu_seconds() - cpu0) / idle_wall;
-  const double rate_hz = static_cast<double>(card.played() - played0) / idle_wall;
+  const double rate_hz =
+      static_cast<double>(card.played() - played0) / std::chrono::duration<double>(Clock::now() - t0).count();
   std::printf(
-      "key_to_sound: SDL driver %s, period %zu samples (%.2f ms at the rate the card takes, %.0f Hz)\n",
-      driver.c_str(), card.period(), 1000.0 * static_cast<double>(card.period()) / rate_hz, rate_hz);
-  std::printf("ring while waiting for a key: median %.2f ms, least %.2f ms, most %.2f ms; underruns %llu\n",
+      "key_to_sound: SDL driver %s, period %zu samples; while the demo waits for a key the card takes %.0f "
+      "samples/s,\n",
+      driver.c_str(), card.period(), rate_hz);
+  std::printf("the ring holds median %.2f ms, least %.2f ms, most %.2f ms; underruns %llu\n",
               median(queued_ms), *std::min_element(queued_ms.begin(), queued_ms.end()), worst(queued_ms),
               static_cast<unsigned long long>(card.underruns() - underruns0));
   std::fflush(stdout);

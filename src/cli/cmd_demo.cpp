@@ -19,7 +19,8 @@ int run_live_demo(const pc::CpuPreset& cpu) {
   session::Session session(cpu);
   desktop::LiveAudio sound;
   session.sound_to(sound);
-  const int status = term::run_in_terminal(session, shell::demo, [&sound](pc::Machine&) { sound.sync(); });
+  const int status =
+      term::run_in_terminal(session, shell::demo, [&sound](pc::Machine& machine) { sound.sync(machine); });
   sound.finish();
   if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
   return status;

@@ -43,6 +43,8 @@ class MutedStderr {
 
 constexpr auto kMinSleep = std::chrono::milliseconds(1);
 constexpr auto kPlayOut = std::chrono::milliseconds(250);
+// A wait for the callback looks at the device again after this long: a lost device posts no more.
+constexpr std::uint32_t kWakeTimeoutMs = 20;
 
 }  // namespace
 
@@ -50,6 +52,12 @@ DeviceSink::DeviceSink() {
   MutedStderr muted;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     throw std::runtime_error(std::string("no sound card: ") + SDL_GetError());
+  taken_ = SDL_CreateSemaphore(0);
+  if (taken_ == nullptr) {
+    const std::string reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    throw std::runtime_error("no sound card: " + reason);
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = dsp::kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -60,6 +68,7 @@ DeviceSink::DeviceSink() {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
     const std::string reason = SDL_GetError();
+    SDL_DestroySemaphore(taken_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     throw std::runtime_error("no sound card: " + reason);
   }
@@ -74,6 +83,8 @@ void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
   const std::span out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float));
   const std::size_t n = sink.ring_.pop(out);
   if (sink.armed_.load(std::memory_order_acquire)) sink.stamp_first_sound(out.first(n));
+  // sem_post underneath: no lock, and a wake for the program thread only when it waits.
+  if (SDL_SemValue(sink.taken_) == 0) SDL_SemPost(sink.taken_);
   if (n == out.size()) return;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
   if (sink.counting_.load(std::memory_order_relaxed)) sink.underruns_.fetch_add(1, std::memory_order_relaxed);
@@ -91,8 +102,7 @@ bool DeviceSink::lost() const {
 }
 
 void DeviceSink::wait_until_played(std::uint64_t samples) const {
-  for (std::uint64_t p = played(); p < samples && !lost(); p = played())
-    std::this_thread::sleep_for(std::max<std::chrono::nanoseconds>(dsp::duration_of(samples - p), kMinSleep));
+  while (played() < samples && !lost()) SDL_SemWaitTimeout(taken_, kWakeTimeoutMs);
 }
 
 void DeviceSink::write(std::span<const float> samples) {
@@ -117,8 +127,10 @@ void DeviceSink::close() {
 void DeviceSink::shut() {
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
+  SDL_DestroySemaphore(taken_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device_ = 0;
+  taken_ = nullptr;
 }
 
 }  // namespace desktop

@@ -18,7 +18,7 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
     return result;
   }
   session.sound_to(live);
-  session::KeylessHost host([&live] { live.sync(); });
+  session::KeylessHost host([&live, &session] { live.sync(session.machine()); });
   session.attach(host);
   const pc::VTime start = session.machine().now();
   session.run([items] {

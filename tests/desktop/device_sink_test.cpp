@@ -58,9 +58,10 @@ TEST_F(DeviceSinkTest, UnderrunsAreCountedOnlyOnceSamplesFlow) {
   EXPECT_GT(sink_->underruns(), 0u);
 }
 
+// The card's callback wakes the pacer's waits: each ends once the card has taken enough.
 TEST_F(DeviceSinkTest, DevicePacerKeepsTheProducerWithinItsLead) {
   desktop::DevicePacer pacer(*sink_);
-  EXPECT_GE(pacer.lead(), 2 * sink_->period());
+  EXPECT_EQ(pacer.lead(), sink_->period());
   const std::vector<float> slice(240, 0.0f);  // 5 ms, as between two syncs
   std::uint64_t produced = 0;
   for (int i = 0; i < 40; ++i) {
