@@ -232,6 +232,8 @@ int main(int argc, char** argv) {
   std::printf("cpu waiting for a key %.2f %%, playing %.2f %% of one core (target under 1.5 %%)%s\n",
               idle_cpu, play_percent, idle_cpu >= 1.5 || play_percent >= 1.5 ? "  MISSED" : "");
 
+  std::printf("underruns since the card opened %llu\n", static_cast<unsigned long long>(card.underruns()));
+
   desktop::request_stop(SIGTERM);
   program.join();
   sound.finish();

@@ -107,9 +107,11 @@ void DeviceSink::wait_until_played(std::uint64_t samples) const {
 
 void DeviceSink::write(std::span<const float> samples) {
   if (samples.empty() || lost()) return;
-  counting_.store(true, std::memory_order_relaxed);
   for (;;) {
     samples = samples.subspan(ring_.push(samples));
+    // The stream starts once a period is queued; a callback before that finds it short by design.
+    if (!counting_.load(std::memory_order_relaxed) && queued() >= period_)
+      counting_.store(true, std::memory_order_relaxed);
     if (samples.empty() || lost()) return;
     wait_until_played(written() + std::min(samples.size(), ring_.capacity()) - ring_.capacity());
   }

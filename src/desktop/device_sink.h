@@ -34,7 +34,7 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   std::uint64_t played() const override { return ring_.popped(); }  // taken by the card
   std::size_t queued() const { return ring_.size(); }
   double queued_ms() const { return static_cast<double>(queued()) * 1000.0 / dsp::kSampleRate; }
-  // Callbacks that found the ring short after the first write, while not closing.
+  // Callbacks that found the ring short once it had held a period, while not closing.
   std::uint64_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
   // The device was unplugged or stopped working.
   bool lost() const;
