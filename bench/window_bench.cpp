@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   double idle_cpu_from = 0, idle_cpu = 0, idle_wall = 0, idle_main_from = 0, idle_main = 0;
   std::uint64_t idle_frames_from = 0, idle_frames = 0;
   bool closed = false;
-  window::WindowHost live(*display, [&](pc::Machine&) {
-    sound.sync();
+  window::WindowHost live(*display, [&](pc::Machine& machine) {
+    sound.sync(machine);
     const Clock::time_point now = Clock::now();
     if (!first_frame && host->frames_shown() > 0) first_frame = now;
     // A second after the first frame the main screen is drawn and the demo waits.

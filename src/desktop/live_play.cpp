@@ -23,8 +23,8 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
     return result;
   }
   session.sound_to(live, std::move(stage));
-  session::KeylessHost host([&live] {
-    live.sync();
+  session::KeylessHost host([&live, &session] {
+    live.sync(session.machine());
     throw_if_stopped();
   });
   session.attach(host);

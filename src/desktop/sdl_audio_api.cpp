@@ -29,6 +29,11 @@ SdlAudioApi load() {
   bind(library, api.pause_audio_device, "SDL_PauseAudioDevice");
   bind(library, api.get_audio_device_status, "SDL_GetAudioDeviceStatus");
   bind(library, api.close_audio_device, "SDL_CloseAudioDevice");
+  bind(library, api.create_semaphore, "SDL_CreateSemaphore");
+  bind(library, api.destroy_semaphore, "SDL_DestroySemaphore");
+  bind(library, api.sem_value, "SDL_SemValue");
+  bind(library, api.sem_post, "SDL_SemPost");
+  bind(library, api.sem_wait_timeout, "SDL_SemWaitTimeout");
   return api;  // the library stays loaded for the rest of the process
 }
 

@@ -15,6 +15,11 @@ struct SdlAudioApi {
   decltype(&SDL_PauseAudioDevice) pause_audio_device;
   decltype(&SDL_GetAudioDeviceStatus) get_audio_device_status;
   decltype(&SDL_CloseAudioDevice) close_audio_device;
+  decltype(&SDL_CreateSemaphore) create_semaphore;
+  decltype(&SDL_DestroySemaphore) destroy_semaphore;
+  decltype(&SDL_SemValue) sem_value;
+  decltype(&SDL_SemPost) sem_post;
+  decltype(&SDL_SemWaitTimeout) sem_wait_timeout;
 };
 
 // Loads the library on the first call; throws std::runtime_error with one line ("no sound

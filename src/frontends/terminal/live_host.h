@@ -19,13 +19,14 @@ class LiveHost final : public pc::Host {
  public:
   using Clock = std::chrono::steady_clock;
   // Called at every sync after the keys and the screen: the sound output drains the speaker
-  // there and paces the run against the sound card. Without one the host paces on the host
-  // clock, so that virtual time never runs more than kMaxLead ahead of real time.
+  // there and paces the run against the sound card, also while the program waits for a key.
+  // Without one the host paces on the host clock, so that virtual time never runs more than
+  // kMaxLead ahead of real time.
   using SyncHook = std::function<void(pc::Machine&)>;
 
   static constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
   static constexpr auto kMaxLead = std::chrono::milliseconds(20);
-  // Shorter than the sound queue (about 20 ms), so a wait for a key never lets it run dry.
+  // One wait for a key, after which the program looks at its keyboard buffer again.
   static constexpr auto kKeyWait = std::chrono::milliseconds(10);
 
   explicit LiveHost(TerminalIo& terminal, SyncHook hook = {}) : terminal_(terminal), hook_(std::move(hook)) {}

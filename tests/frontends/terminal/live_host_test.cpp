@@ -25,6 +25,7 @@ class FakeTerminal final : public term::TerminalIo {
 
   void present(const pc::TextScreen& screen) override { frames.push_back(screen.version()); }
   bool wait_input(int timeout_ms) override {
+    if (timeout_ms > 0) ++waits;
     if (ready()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     return ready();
@@ -42,6 +43,7 @@ class FakeTerminal final : public term::TerminalIo {
 
   std::vector<std::uint64_t> frames;
   bool hidden = false;  // showing the request to enlarge the terminal
+  int waits = 0;        // on input, with a timeout
 
  private:
   bool ready() const { return !input_.empty() && input_.front().first <= m_.now(); }
@@ -102,6 +104,23 @@ TEST(LiveHost, KeysTypedWhileTheScreenIsHiddenWaitUntilItShows) {
   m.idle(from_ms(10));
   EXPECT_EQ(m.bios_read_key(), 0x2D00);
   EXPECT_EQ(m.bios_read_key(), 0x1071);
+}
+
+// With a hook, the sound card's pacing in it is the clock also while the program waits for
+// a key (the host clock would let the sound queue drift away from its lead), and the wait
+// ends at the sync that handed the key over.
+TEST(LiveHost, WithAHookAWaitForAKeyIsPacedByTheHookAndEndsWithTheKey) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  t.type_at(from_ms(23), "a");
+  int syncs = 0;
+  term::LiveHost host(t, [&syncs](pc::Machine&) { ++syncs; });
+  m.set_host(&host);
+  EXPECT_EQ(m.bios_read_key(), 0x1E61);
+  EXPECT_EQ(t.waits, 0) << "slept on the terminal";
+  EXPECT_GE(syncs, 5);
+  EXPECT_GE(m.now(), from_ms(23));
+  EXPECT_LT(m.now(), from_ms(26)) << "waited on after the sync at 25 ms took the key";
 }
 
 TEST(LiveHost, LoneEscIsTheEscKeyOnceTheEscapeTimeoutRanOut) {
