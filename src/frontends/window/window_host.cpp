@@ -159,6 +159,13 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
     machine.press_key(pc::keys::kAltX);
     return;
   }
+  if (hook_) {
+    // The hook holds virtual time to what is heard, the sound card's clock: the syncs on the
+    // way take the events, and the queue stays as full as while an effect plays.
+    const pc::VTime end = machine.now() + pc::from_ms(static_cast<std::uint64_t>(kKeyWait.count()));
+    while (machine.now() < end && !machine.keyboard().has_key() && !close_requested_) machine.idle(kIdleStep);
+    return;
+  }
   const Clock::time_point start = Clock::now();
   // The wait ends early for the cursor's next turn, so that it blinks on time.
   const auto turn = Ms(pc::to_ms(next_turn_ - std::min(next_turn_, machine.now())));

@@ -30,6 +30,8 @@ class WindowHost final : public pc::Host {
   static constexpr auto kMaxLead = std::chrono::milliseconds(20);
   // Shorter than the sound queue (about 20 ms), so a wait for a key never lets it run dry.
   static constexpr auto kKeyWait = std::chrono::milliseconds(10);
+  // With a hook, the wait for a key goes in steps this long, each paced by the hook.
+  static constexpr pc::VTime kIdleStep = pc::kUnitsPerMs / 10;
   static constexpr auto kEventInterval = std::chrono::milliseconds(4);
 
   explicit WindowHost(Display& display, SyncHook hook = {}) : display_(display), hook_(std::move(hook)) {}
