@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key to sound on the live path: the demo in the terminal front end's live host, its input
 // from a pipe standing in for the terminal, its sound through the real sound-card sink on
 // SDL's disk driver (written to /dev/null) or its dummy one. Each press of Enter on SwansoN in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `render --all` against real time on one core, WAV and FLAC, with the time split into its
 // stages: the start of a process, emulation, synthesis, conversion to 16 bits, file writing.
 // Everything runs pinned to one core; each figure is the best of several runs (the median

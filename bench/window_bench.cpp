@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window front end's start and idle cost: the time from main() to the first frame shown
 // (machine, sound card, SDL video, window, first rasterized frame), and the processor time
 // of the whole process (all its threads, the sound card's included) per second of wall time

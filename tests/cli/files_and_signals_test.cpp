@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing lost, nothing stuck: the built program under memory limits, signals, full disks and
 // unwritable standard output.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo stopped and continued on a pseudo-terminal: it puts its terminal modes back after
 // any continue, and touches nothing while it runs in the background.
 #include <gtest/gtest.h>

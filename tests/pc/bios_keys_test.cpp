@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of BIOS codes for keys that type no character, which every front end's key
 // events go through, against the codes of the read-key service's documented table.
 #include "pc/bios_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the step table as C++ source defining dsp::blep::table(), so that the program
 // takes it ready-made instead of computing it at every start.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontends/window/key_events.h"
 
 #include <SDL.h>

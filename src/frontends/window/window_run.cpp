@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontends/window/window_run.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL's key and text events, as a US keyboard under X11 sends them, become the BIOS codes the
 // terminal's byte sequences give for the same keys.
 #include "frontends/window/key_events.h"

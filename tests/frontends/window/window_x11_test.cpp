@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in a real X server: Xvfb on a free display, `vornaby --window` at one step of
 // square pixels, keys typed with xdotool, the window captured with ImageMagick's import and
 // compared pixel for pixel with `headless --png` for the same keys, then a close request as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Xlib apart from the tests: its macros (None, Bool, Status) clash with gtest's names.
 #include "x_close.h"
 
