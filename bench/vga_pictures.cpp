@@ -6,10 +6,11 @@
 #include <exception>
 #include <string>
 
-#include "program/shell/program.h"
+#include "desktop/output_file.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
 #include "picture/png_file.h"
+#include "program/shell/program.h"
 #include "support/demo_run.h"
 #include "vga/rasterizer.h"
 #include "vga/scale.h"
@@ -19,9 +20,9 @@ namespace {
 void write(const std::string& base, const pc::TextScreen& screen, pc::VTime now, const char* title) {
   vga::Frame frame;
   vga::rasterize(screen, now, frame);
-  picture::write_rgb_png(base + ".png", frame.width, frame.height, frame.rgb, title);
+  desktop::write_file(base + ".png", picture::encode_rgb_png(frame.width, frame.height, frame.rgb, title));
   const vga::Frame wide = vga::scale(frame, 2, true);
-  picture::write_rgb_png(base + "-4x3.png", wide.width, wide.height, wide.rgb, title);
+  desktop::write_file(base + "-4x3.png", picture::encode_rgb_png(wide.width, wide.height, wide.rgb, title));
 }
 
 }  // namespace

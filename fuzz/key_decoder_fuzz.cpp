@@ -27,7 +27,9 @@ const std::set<std::uint16_t>& every_key() {
                               k::kEnd,       k::kDown,      k::kPageDown, k::kInsert,       k::kDelete,
                               k::kCtrlLeft,  k::kCtrlRight, k::kCtrlEnd,  k::kCtrlPageDown, k::kCtrlHome,
                               k::kCtrlPageUp};
-    for (int f = 0; f < 10; ++f) s.insert(static_cast<std::uint16_t>(k::kF1 + (f << 8)));
+    // F1 to F10 alone, with Shift, with Ctrl and with Alt.
+    for (int f = 0; f < 10; ++f)
+      for (int scan : {0x3B, 0x54, 0x5E, 0x68}) s.insert(static_cast<std::uint16_t>((scan + f) << 8));
     for (int c = 0; c < 0x80; ++c) {
       s.insert(k::ascii_key(static_cast<std::uint8_t>(c)));
       s.insert(k::alt_key(static_cast<std::uint8_t>(c)));
@@ -59,8 +61,8 @@ void add(Keys& keys, std::uint16_t code) {
 
 // Random bytes: keys only from the known set; after the timeout nothing is pending and an
 // arrow key and a letter decode as themselves.
-void raw(const std::string& bytes, bool utf8) {
-  term::KeyDecoder d(utf8);
+void raw(const std::string& bytes, bool utf8, bool meta) {
+  term::KeyDecoder d(utf8, meta);
   Keys keys;
   d.feed(bytes, keys);
   d.expire(keys);
@@ -105,37 +107,39 @@ std::string utf8_of(char32_t cp) {
   return s;
 }
 
-// A cursor or editing key: its final byte or number, its code and its code with Ctrl.
+// A cursor, editing or function key: its final byte or number, and its codes alone, with
+// Ctrl, with Shift and with Alt. Shift leaves the cursor keys as they are; Alt counts
+// before Ctrl and Ctrl before Shift.
 struct Named {
   char final_byte;  // 0: CSI n ~
   int number;
-  std::uint16_t code, ctrl;
+  std::uint16_t code, ctrl, shift, alt;
 };
 constexpr Named kCsiKeys[] = {
-    {'A', 0, k::kUp, 0},
-    {'B', 0, k::kDown, 0},
-    {'C', 0, k::kRight, k::kCtrlRight},
-    {'D', 0, k::kLeft, k::kCtrlLeft},
-    {'H', 0, k::kHome, k::kCtrlHome},
-    {'F', 0, k::kEnd, k::kCtrlEnd},
-    {0, 1, k::kHome, k::kCtrlHome},
-    {0, 2, k::kInsert, 0},
-    {0, 3, k::kDelete, 0},
-    {0, 4, k::kEnd, k::kCtrlEnd},
-    {0, 5, k::kPageUp, k::kCtrlPageUp},
-    {0, 6, k::kPageDown, k::kCtrlPageDown},
-    {0, 7, k::kHome, k::kCtrlHome},
-    {0, 8, k::kEnd, k::kCtrlEnd},
-    {0, 11, 0x3B00, 0},
-    {0, 15, 0x3F00, 0},
-    {0, 17, 0x4000, 0},
-    {0, 21, 0x4400, 0},
-    {0, 23, 0, 0},
-    {0, 200, 0, 0},
-    {0, 99, 0, 0},
+    {'A', 0, k::kUp, 0, k::kUp, 0},
+    {'B', 0, k::kDown, 0, k::kDown, 0},
+    {'C', 0, k::kRight, k::kCtrlRight, k::kRight, 0},
+    {'D', 0, k::kLeft, k::kCtrlLeft, k::kLeft, 0},
+    {'H', 0, k::kHome, k::kCtrlHome, k::kHome, 0},
+    {'F', 0, k::kEnd, k::kCtrlEnd, k::kEnd, 0},
+    {0, 1, k::kHome, k::kCtrlHome, k::kHome, 0},
+    {0, 2, k::kInsert, 0, k::kInsert, 0},
+    {0, 3, k::kDelete, 0, k::kDelete, 0},
+    {0, 4, k::kEnd, k::kCtrlEnd, k::kEnd, 0},
+    {0, 5, k::kPageUp, k::kCtrlPageUp, k::kPageUp, 0},
+    {0, 6, k::kPageDown, k::kCtrlPageDown, k::kPageDown, 0},
+    {0, 7, k::kHome, k::kCtrlHome, k::kHome, 0},
+    {0, 8, k::kEnd, k::kCtrlEnd, k::kEnd, 0},
+    {0, 11, 0x3B00, 0x5E00, 0x5400, 0x6800},
+    {0, 15, 0x3F00, 0x6200, 0x5800, 0x6C00},
+    {0, 17, 0x4000, 0x6300, 0x5900, 0x6D00},
+    {0, 21, 0x4400, 0x6700, 0x5D00, 0x7100},
+    {0, 23, 0, 0, 0, 0},
+    {0, 200, 0, 0, 0, 0},
+    {0, 99, 0, 0, 0, 0},
 };
 
-Token token(FuzzedDataProvider& in, bool utf8, bool after_cut) {
+Token token(FuzzedDataProvider& in, bool utf8, bool meta, bool after_cut) {
   Token t;
   // After a cut-off sequence only a token that starts with a control character may follow.
   const int kind = after_cut ? in.ConsumeIntegralInRange(0, 1) : in.ConsumeIntegralInRange(0, 13);
@@ -162,7 +166,8 @@ Token token(FuzzedDataProvider& in, bool utf8, bool after_cut) {
         if (modifier) t.bytes += ";" + std::to_string(modifier);
         t.bytes += '~';
       }
-      add(t.keys, modifier <= 2 ? n.code : modifier == 5 ? n.ctrl : 0);
+      const int held = modifier - 1;  // shift 1, alt 2, ctrl 4
+      add(t.keys, modifier <= 1 ? n.code : held & 2 ? n.alt : held & 4 ? n.ctrl : n.shift);
       break;
     }
     case 2: {  // a printable character
@@ -245,8 +250,9 @@ Token token(FuzzedDataProvider& in, bool utf8, bool after_cut) {
       const auto cp = in.ConsumeIntegralInRange<char32_t>(0x80, 0x10FFFF);
       const bool alt = in.ConsumeBool();
       t.bytes = (alt ? "\x1b" : "") + utf8_of(cp);
-      // Latin-1 is the meta bit in a UTF-8 locale; Alt with a non-ASCII character has no code.
-      if (!alt && cp <= 0xFF) add(t.keys, k::alt_key(static_cast<std::uint8_t>(cp & 0x7F)));
+      // A character past ASCII has no code, but Latin-1 is the meta bit where the terminal is
+      // known to send it so; Alt with a non-ASCII character has no code.
+      if (meta && !alt && cp <= 0xFF) add(t.keys, k::alt_key(static_cast<std::uint8_t>(cp & 0x7F)));
       break;
     }
     case 12:  // Esc alone: the key once the timeout runs out
@@ -265,8 +271,8 @@ Token token(FuzzedDataProvider& in, bool utf8, bool after_cut) {
   return t;
 }
 
-void built(FuzzedDataProvider& in, bool utf8) {
-  term::KeyDecoder d(utf8);
+void built(FuzzedDataProvider& in, bool utf8, bool meta) {
+  term::KeyDecoder d(utf8, meta);
   std::string bytes;
   Keys got, want;
   bool cut = false;
@@ -277,7 +283,7 @@ void built(FuzzedDataProvider& in, bool utf8) {
       cut = false;
       continue;
     }
-    const Token t = token(in, utf8, cut);
+    const Token t = token(in, utf8, meta, cut);
     d.feed(t.bytes, got);
     bytes += t.bytes;
     want.insert(want.end(), t.keys.begin(), t.keys.end());
@@ -296,11 +302,12 @@ void built(FuzzedDataProvider& in, bool utf8) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool utf8 = data[0] & 1;
+  const bool meta = data[0] & 4;  // in UTF-8: a terminal that sends the meta bit
   if (data[0] & 2) {
-    raw(std::string(reinterpret_cast<const char*>(data + 1), size - 1), utf8);
+    raw(std::string(reinterpret_cast<const char*>(data + 1), size - 1), utf8, meta);
   } else {
     FuzzedDataProvider in(data + 1, size - 1);
-    built(in, utf8);
+    built(in, utf8, meta);
   }
   return 0;
 }

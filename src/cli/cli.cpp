@@ -7,13 +7,16 @@
 #include "cli/commands.h"
 #include "cli/global_options.h"
 #include "cli/parse_errors.h"
+#include "cli/standard_output.h"
+#include "pc/printable.h"
 
 namespace cli {
 
 namespace {
 
+// The line may quote what was typed: escaped, so that it cannot drive the terminal.
 int usage_error(const std::string& line) {
-  std::fprintf(stderr, "vornaby: %s\n", line.c_str());
+  std::fprintf(stderr, "vornaby: %s\n", pc::printable(line, 1000).c_str());
   return 2;
 }
 
@@ -31,6 +34,7 @@ int run_cli(int argc, char** argv) {
   Command chosen;
   add_demo(cli, chosen, globals);
   add_screen_test(cli, chosen);
+  add_window(cli, chosen, globals);
   // In the order a user meets them.
   add_list(cli, chosen, globals);
   add_play(cli, chosen, globals);
@@ -50,11 +54,11 @@ int run_cli(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
+    return checked_output(cli.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return cli.exit(e);
+    return checked_output(cli.exit(e));
   } catch (const CLI::CallForVersion& e) {
-    return cli.exit(e);
+    return checked_output(cli.exit(e));
   } catch (const CLI::ParseError& e) {
     return usage_error(parse_error_line(e, cli));
   } catch (const UsageError& e) {
@@ -75,7 +79,7 @@ int run_cli(int argc, char** argv) {
                        screen_test ? kUsesNothing : kRunsMachine | kMakesSound, error))
     return usage_error(error);
   try {
-    return chosen ? chosen() : 0;
+    return checked_output(chosen ? chosen() : 0);
   } catch (const UsageError& e) {
     return usage_error(std::string(e.what()) + "; " + help_pointer(command));
   }

@@ -18,7 +18,10 @@ int run_live_demo(const GlobalOptions& globals) {
   session::Session session(*globals.values().cpu);
   desktop::LiveAudio sound;
   session.sound_to(sound, globals.speaker_stage());
-  const int status = term::run_in_terminal(session, shell::demo, [&sound](pc::Machine&) { sound.sync(); });
+  // Without a card the demo says so under its screen as soon as it knows, and again at the end.
+  const int status = term::run_in_terminal(
+      session, shell::demo, [&sound](pc::Machine& machine) { sound.sync(machine); },
+      [&sound] { return sound.notice().empty() ? std::string() : "vornaby: " + sound.notice(); });
   sound.finish();
   if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
   globals.report_clipping(session.clipped());

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--cpu PRESET]: the demo without a terminal,
-// driven by a key list.
+// vornaby headless --keys LIST [--screen FILE] [--audio FILE] [--png FILE [--scale N] [--aspect]]
+// [--cpu PRESET]: the demo without a terminal, driven by a key list.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,11 +12,15 @@
 #include "cli/output_paths.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
+#include "desktop/output_file.h"
 #include "pc/platform.h"
+#include "picture/png_file.h"
 #include "program/shell/program.h"
 #include "session/key_script.h"
 #include "session/scripted_host.h"
 #include "session/session.h"
+#include "vga/rasterizer.h"
+#include "vga/scale.h"
 #include "vga/screen_dump.h"
 
 namespace cli {
@@ -31,18 +33,26 @@ struct HeadlessOptions {
   std::string keys;
   std::string screen;
   std::string audio;
+  std::string png;
+  int scale = 1;
+  bool aspect = false;
 };
 
-bool write_screen(const std::string& path, const pc::TextScreen& screen) {
+// Standard output is checked as the command ends.
+void write_screen(const std::string& path, const pc::TextScreen& screen) {
   const std::string dump = vga::dump_screen(screen);
   if (path.empty())
-    return std::fwrite(dump.data(), 1, dump.size(), stdout) == dump.size() && std::fflush(stdout) == 0;
-  std::ofstream out(path, std::ios::binary);
-  out << dump;
-  out.close();
-  if (out) return true;
-  std::fprintf(stderr, "vornaby: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-  return false;
+    std::fwrite(dump.data(), 1, dump.size(), stdout);
+  else
+    desktop::write_file(path, dump);
+}
+
+// The frame the VGA shows at the end of the run.
+void write_picture(const HeadlessOptions& o, const pc::Machine& machine) {
+  vga::Frame frame;
+  vga::rasterize(machine.screen(), machine.now(), frame);
+  const vga::Frame out = vga::scale(frame, o.scale, o.aspect);
+  desktop::write_file(o.png, picture::encode_rgb_png(out.width, out.height, out.rgb, "Vornaby"));
 }
 
 int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
@@ -53,6 +63,7 @@ int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 2;
   }
+  StopBetweenBlocks stop;
   session::Session session(*globals.values().cpu);
   std::unique_ptr<desktop::FileSink> sink;
   try {
@@ -60,9 +71,10 @@ int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
   }
   if (sink) session.sound_to(*sink, globals.speaker_stage());
-  StopBetweenBlocks stop;
   session::ScriptedHost host(std::move(keys), [](pc::Machine&) { desktop::throw_if_stopped(); });
   session.attach(host);
   int status = 0;
@@ -78,12 +90,15 @@ int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
   session.detach();
   try {
     if (sink) sink->close();
+    write_screen(o.screen, session.machine().screen());
+    if (!o.png.empty()) write_picture(o, session.machine());
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
   }
   globals.report_clipping(session.clipped());
-  if (!write_screen(o.screen, session.machine().screen())) return 1;
   return status;
 }
 
@@ -105,6 +120,15 @@ void add_headless(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
       ->option_text("FILE");
   cmd->add_option("--audio", o->audio, "Write the sound of the whole run here (.wav or .flac)")
       ->option_text("FILE");
+  CLI::Option* png =
+      cmd->add_option("--png", o->png, "Write the last frame the VGA showed here, as a PNG picture")
+          ->option_text("FILE");
+  cmd->add_option("--scale", o->scale, "Enlarge the picture N times (1 to 8; 1 when not given)")
+      ->check(CLI::Range(1, vga::kMaxScale))
+      ->option_text("N")
+      ->needs(png);
+  cmd->add_flag("--aspect", o->aspect, "The picture as a 4:3 monitor showed it: 720 x 540 a step")
+      ->needs(png);
   globals.add_to(*cmd, kRunsMachine | kMakesSound);
   cmd->callback([&chosen, &globals, cmd, o] {
     const bool screen = cmd->count("--screen") > 0;
@@ -112,6 +136,11 @@ void add_headless(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
     if (screen) require_name("--screen", o->screen);
     if (audio) require_audio_name("--audio", o->audio, nullptr);
     if (screen && audio) require_distinct("--screen", o->screen, "--audio", o->audio);
+    if (cmd->count("--png") > 0) {
+      require_png_name("--png", o->png);
+      if (screen) require_distinct("--screen", o->screen, "--png", o->png);
+      if (audio) require_distinct("--audio", o->audio, "--png", o->png);
+    }
     chosen = [&globals, o] { return headless(*o, globals); };
   });
 }

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/effect_list.h"
 #include "cli/global_options.h"
+#include "cli/stop_signals.h"
 #include "desktop/live_play.h"
 
 namespace cli {
@@ -22,7 +23,13 @@ struct PlayOptions {
 int play(const PlayOptions& o, const GlobalOptions& globals) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable(o.names, items)) return 2;
-  const desktop::LivePlay played = desktop::play_live(items, *globals.values().cpu, globals.speaker_stage());
+  StopBetweenBlocks stop;
+  desktop::LivePlay played;
+  try {
+    played = desktop::play_live(items, *globals.values().cpu, globals.speaker_stage());
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
+  }
   if (!played.opened) {
     std::fprintf(stderr, "vornaby: cannot play: %s\n", played.notice.c_str());
     return 1;
@@ -43,8 +50,7 @@ void add_play(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   CLI::App* cmd = cli.add_subcommand("play", "Play effects through the sound card, one after another");
   cmd->add_option("NAME", o->names, "Routines (swanson) or labels (SwansoN)")->required();
   globals.add_to(*cmd, kRunsMachine | kMakesSound);
-  cmd->callback(
-      [&chosen, &globals, o] { chosen = [&globals, o] { return play(*o, globals); }; });
+  cmd->callback([&chosen, &globals, o] { chosen = [&globals, o] { return play(*o, globals); }; });
 }
 
 }  // namespace cli

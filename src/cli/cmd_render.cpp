@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby render NAME -o FILE | render NAME... -o DIR | render --all -o DIR: effects written
 // to WAV or FLAC files.
+#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/commands.h"
@@ -20,6 +26,7 @@
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "desktop/signals.h"
+#include "pc/printable.h"
 #include "program/effects/names.h"
 #include "session/render.h"
 
@@ -34,17 +41,118 @@ struct RenderOptions {
   bool all = false;
   std::string output;
   std::string format;  // empty: not given
+  std::string jobs;    // empty: one per core this process may use
 };
 
+// Another job failed: this one stops at its next block, its file abandoned.
+struct Cancelled {};
+
 // Returns the samples the loudspeaker stage held at full scale.
-std::uint64_t render_to(const effects::Item& item, const std::string& path, const GlobalValues& g) {
+std::uint64_t render_to(const effects::Item& item, const std::string& path, const GlobalValues& g,
+                        const std::atomic<bool>& cancelled) {
   desktop::FileSink sink(path);
   const session::Rendered rendered = session::render_routine(
-      item.routine, sink, *g.cpu,
-      {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = desktop::throw_if_stopped});
+      item.routine, sink, *g.cpu, {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = [&cancelled] {
+                                     desktop::throw_if_stopped();
+                                     if (cancelled.load(std::memory_order_relaxed)) throw Cancelled{};
+                                   }});
   sink.close();
   return rendered.clipped;
 }
+
+unsigned cores_available() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned jobs_of(const std::string& text) {
+  if (text.empty()) return cores_available();
+  unsigned jobs = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (ec != std::errc{} || end != text.data() + text.size() || jobs == 0)
+    throw UsageError("--jobs \"" + text + "\" is not a number of jobs, 1 or more");
+  return jobs;
+}
+
+// The renders of one command, up to `jobs` at a time, the longest first so that none is left
+// to run alone at the end. The first failure or stop signal stops the rest; a file not
+// finished is removed.
+class RenderJobs {
+ public:
+  RenderJobs(const std::vector<const effects::Item*>& items, const std::vector<std::string>& paths,
+             const GlobalValues& values, Progress& progress)
+      : items_(items), paths_(paths), values_(values), progress_(progress), order_(items.size()) {
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+      return items[a]->nominal_ms > items[b]->nominal_ms;
+    });
+  }
+
+  // Returns the exit status, after one line on stderr for a failure.
+  int run(unsigned jobs, bool show_progress) {
+    show_ = show_progress;
+    if (show_ && !items_.empty()) progress_.start(effects::effect_name(*items_[order_[0]]), 0);
+    std::vector<std::thread> threads;
+    const std::size_t extra = std::min<std::size_t>(jobs, items_.size()) - 1;
+    for (std::size_t i = 0; i < extra; ++i) threads.emplace_back([this] { work(); });
+    work();
+    for (std::thread& t : threads) t.join();
+    progress_.clear();
+    if (signal_ != 0) return 128 + signal_;
+    if (!error_.empty()) {
+      std::fprintf(stderr, "vornaby: %s\n", error_.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  std::uint64_t clipped() const { return clipped_; }
+
+ private:
+  void work() {
+    for (;;) {
+      const std::size_t n = next_.fetch_add(1);
+      if (n >= order_.size() || cancelled_.load()) return;
+      const std::size_t i = order_[n];
+      try {
+        const std::uint64_t clipped = render_to(*items_[i], paths_[i], values_, cancelled_);
+        const std::lock_guard lock(mutex_);
+        clipped_ += clipped;
+        if (show_) progress_.start(effects::effect_name(*items_[i]), ++finished_);
+      } catch (const Cancelled&) {
+        return;
+      } catch (const desktop::Interrupted& e) {
+        stop(e.signal, {});
+        return;
+      } catch (const std::runtime_error& e) {
+        stop(0, e.what());
+        return;
+      }
+    }
+  }
+
+  void stop(int signal, std::string error) {
+    const std::lock_guard lock(mutex_);
+    if (!cancelled_.exchange(true)) {
+      signal_ = signal;
+      error_ = std::move(error);
+    }
+  }
+
+  const std::vector<const effects::Item*>& items_;
+  const std::vector<std::string>& paths_;
+  const GlobalValues& values_;
+  Progress& progress_;
+  std::vector<std::size_t> order_;
+  bool show_ = false;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;
+  std::size_t finished_ = 0;
+  std::uint64_t clipped_ = 0;
+  int signal_ = 0;
+  std::string error_;
+};
 
 // Where each item goes: into the folder `o.output` under its routine's name, or, for one
 // item and a name that is not a folder, into that file.
@@ -79,30 +187,24 @@ int render(const RenderOptions& o, const GlobalOptions& globals) {
   } else if (!resolve_playable(o.names, items)) {
     return 2;
   }
+  const unsigned jobs = jobs_of(o.jobs);
   bool to_folder = false;
   const std::vector<std::string> paths = destinations(o, items, to_folder);
   StopBetweenBlocks stop;
-  try {
-    if (to_folder) {
-      std::error_code ec;
-      fs::create_directories(o.output, ec);
-      if (ec) throw std::runtime_error("cannot make the folder " + o.output + ": " + ec.message());
+  if (to_folder) {
+    std::error_code ec;
+    fs::create_directories(o.output, ec);
+    if (ec) {
+      std::fprintf(stderr, "vornaby: cannot make the folder %s: %s\n", pc::printable(o.output).c_str(),
+                   ec.message().c_str());
+      return 1;
     }
-    Progress progress(STDERR_FILENO, to_folder ? items.size() : 0);
-    std::uint64_t clipped = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (to_folder) progress.start(effects::effect_name(*items[i]), i);
-      clipped += render_to(*items[i], paths[i], globals.values());
-    }
-    progress.clear();
-    globals.report_clipping(clipped);
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "vornaby: %s\n", e.what());
-    return 1;
-  } catch (const desktop::Interrupted& e) {
-    return e.exit_status();
   }
-  return 0;
+  Progress progress(STDERR_FILENO, items.size());
+  RenderJobs work(items, paths, globals.values(), progress);
+  const int status = work.run(jobs, to_folder);
+  if (status == 0) globals.report_clipping(work.clipped());
+  return status;
 }
 
 }  // namespace
@@ -120,6 +222,9 @@ void add_render(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   cmd->add_option("--format", o->format,
                   "File type in a folder (wav when not given); a file's name must agree")
       ->check(CLI::IsMember({"wav", "flac"}));
+  cmd->add_option("-j,--jobs", o->jobs,
+                  "Render up to N files at once (default: one for each core the process may use)")
+      ->option_text("N");
   globals.add_to(*cmd, kRunsMachine | kMakesSound);
   cmd->callback([&chosen, &globals, o] {
     if (o->names.empty() && !o->all) throw CLI::RequiredError("NAME or --all");

@@ -2,7 +2,9 @@
 // vornaby replay TRACE -o OUT: renders a recorded port trace to an audio file through the
 // same machine and synthesis as a live run.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "cli/output_paths.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
+#include "pc/printable.h"
 #include "pc/trace_reader.h"
 #include "session/render.h"
 
@@ -19,14 +22,17 @@ namespace cli {
 namespace {
 
 int replay_command(const std::string& trace_path, const std::string& out_path, const GlobalOptions& globals) {
-  std::ifstream in(trace_path);
+  std::ifstream in(trace_path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "vornaby: cannot read %s\n", trace_path.c_str());
+    std::fprintf(stderr, "vornaby: cannot read %s: %s\n", pc::printable(trace_path).c_str(),
+                 std::strerror(errno));
     return 1;
   }
   StopBetweenBlocks stop;
   try {
-    const pc::ParsedTrace trace = pc::read_trace(in);
+    // The trace is read as the sound is made, so its length costs no memory; a fault found
+    // on the way abandons the file.
+    pc::TraceReader trace(in);
     desktop::FileSink sink(out_path);
     const GlobalValues& g = globals.values();
     const session::Rendered rendered = session::render_trace(
@@ -36,7 +42,7 @@ int replay_command(const std::string& trace_path, const std::string& out_path, c
   } catch (const desktop::Interrupted& e) {
     return e.exit_status();
   } catch (const pc::TraceFormatError& e) {
-    std::fprintf(stderr, "vornaby: %s: %s\n", trace_path.c_str(), e.what());
+    std::fprintf(stderr, "vornaby: %s: %s\n", pc::printable(trace_path).c_str(), e.what());
     return 1;
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());

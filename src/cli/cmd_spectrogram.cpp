@@ -12,10 +12,12 @@
 #include "cli/effect_list.h"
 #include "cli/global_options.h"
 #include "cli/output_paths.h"
+#include "cli/stop_signals.h"
+#include "desktop/output_file.h"
 #include "dsp/format.h"
-#include "program/effects/names.h"
 #include "picture/png_file.h"
 #include "picture/spectrogram_chart.h"
+#include "program/effects/names.h"
 #include "session/render.h"
 
 namespace cli {
@@ -45,19 +47,23 @@ int spectrogram(const SpectrogramOptions& o, const GlobalOptions& globals) {
   std::vector<const effects::Item*> items;
   if (!resolve_playable({o.name}, items)) return 2;
   const effects::Item& item = *items.front();
+  StopBetweenBlocks stop;
   const GlobalValues& g = globals.values();
-  dsp::MemorySink memory;
-  const session::Rendered rendered =
-      session::render_routine(item.routine, memory, *g.cpu, {.speaker = g.speaker, .volume_db = g.volume_db});
-  const std::vector<float>& samples = memory.samples();
-  const double seconds = pc::to_seconds(rendered.length);
-  const std::string title = title_of(item, seconds, g);
   try {
-    picture::write_png(o.output, picture::spectrogram_chart(samples, dsp::kSampleRate, title),
-                       picture::chart::palette(), title);
+    dsp::MemorySink memory;
+    const session::Rendered rendered = session::render_routine(
+        item.routine, memory, *g.cpu,
+        {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = desktop::throw_if_stopped});
+    const std::vector<float>& samples = memory.samples();
+    const std::string title = title_of(item, pc::to_seconds(rendered.length), g);
+    desktop::write_file(o.output,
+                        picture::encode_png(picture::spectrogram_chart(samples, dsp::kSampleRate, title),
+                                            picture::chart::palette(), title));
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
+  } catch (const desktop::Interrupted& e) {
+    return e.exit_status();
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "pc/printable.h"
 #include "program/effects/names.h"
 
 namespace cli {
@@ -41,7 +42,8 @@ bool resolve_playable(const std::vector<std::string>& names, std::vector<const e
       return false;
     }
     if (!item->routine) {
-      std::fprintf(stderr, "vornaby: \"%s\" plays nothing: the item has no routine\n", name.c_str());
+      std::fprintf(stderr, "vornaby: \"%s\" plays nothing: the item has no routine\n",
+                   pc::printable(name).c_str());
       return false;
     }
     items.push_back(item);

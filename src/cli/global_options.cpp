@@ -68,7 +68,7 @@ std::string take_volume(GlobalValues& values, const std::string& value) {
   return {};
 }
 
-struct Spec {
+struct OptionRow {
   const char* name;
   const char* value_name;
   unsigned uses;  // the commands it applies to
@@ -77,7 +77,7 @@ struct Spec {
 };
 
 // The global options.
-const Spec kSpecs[] = {
+const OptionRow kRows[] = {
     {"--cpu", "PRESET", kRunsMachine, cpu_help, take_cpu},
     {"--speaker", "MODEL", kMakesSound, speaker_help, take_speaker},
     {"--volume", "DB", kMakesSound, volume_help, take_volume},
@@ -95,14 +95,14 @@ void GlobalOptions::report_clipping(std::uint64_t clipped) const {
 
 void GlobalOptions::add_to(CLI::App& command, unsigned uses) {
   Given& given = given_.emplace_back(Given{&command, uses, {}});
-  given.values.resize(std::size(kSpecs));
-  for (std::size_t i = 0; i < std::size(kSpecs); ++i) {
-    if ((kSpecs[i].uses & uses) == 0) continue;
+  given.values.resize(std::size(kRows));
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    if ((kRows[i].uses & uses) == 0) continue;
     // Every occurrence is kept, one value each, so that one given twice can be told.
-    command.add_option(kSpecs[i].name, given.values[i], kSpecs[i].help())
+    command.add_option(kRows[i].name, given.values[i], kRows[i].help())
         ->expected(1)
         ->allow_extra_args(false)
-        ->option_text(kSpecs[i].value_name);
+        ->option_text(kRows[i].value_name);
   }
 }
 
@@ -120,20 +120,20 @@ bool GlobalOptions::resolve(const CLI::App* command, const std::string& top_name
     }
     values_.speaker = *model;
   }
-  for (std::size_t i = 0; i < std::size(kSpecs); ++i) {
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
     std::vector<std::string> values = given_.front().values[i];
     if (own) values.insert(values.end(), own->values[i].begin(), own->values[i].end());
     if (values.empty()) continue;
-    if ((kSpecs[i].uses & uses) == 0) {
+    if ((kRows[i].uses & uses) == 0) {
       error =
-          std::string(kSpecs[i].name) + " does not apply to " + (command ? command->get_name() : top_name);
+          std::string(kRows[i].name) + " does not apply to " + (command ? command->get_name() : top_name);
       return false;
     }
     if (values.size() > 1) {
-      error = std::string(kSpecs[i].name) + " is given twice; give it once, before or after the subcommand";
+      error = std::string(kRows[i].name) + " is given twice; give it once, before or after the subcommand";
       return false;
     }
-    error = kSpecs[i].take(values_, values.front());
+    error = kRows[i].take(values_, values.front());
     if (!error.empty()) return false;
   }
   return true;

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/device_sink.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "desktop/sdl_audio_api.h"
 #include "dsp/format.h"
 
 namespace desktop {
@@ -43,13 +44,25 @@ class MutedStderr {
 
 constexpr auto kMinSleep = std::chrono::milliseconds(1);
 constexpr auto kPlayOut = std::chrono::milliseconds(250);
+// A wait for the callback looks at the device again after this long: a lost device posts no more.
+constexpr std::uint32_t kWakeTimeoutMs = 20;
 
 }  // namespace
 
 DeviceSink::DeviceSink() {
+  const SdlAudioApi& sdl = sdl_audio();
   MutedStderr muted;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-    throw std::runtime_error(std::string("no sound card: ") + SDL_GetError());
+  // SDL would take SIGINT and SIGTERM for a quit event nobody reads: the program's own
+  // handlers stop it.
+  sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl.init_subsystem(SDL_INIT_AUDIO) != 0)
+    throw std::runtime_error(std::string("no sound card: ") + sdl.get_error());
+  taken_ = sdl.create_semaphore(0);
+  if (taken_ == nullptr) {
+    const std::string reason = sdl.get_error();
+    sdl.quit_subsystem(SDL_INIT_AUDIO);
+    throw std::runtime_error("no sound card: " + reason);
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = dsp::kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -57,14 +70,15 @@ DeviceSink::DeviceSink() {
   want.samples = 256;  // 5.3 ms per callback
   want.callback = &DeviceSink::pull;
   want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl.open_audio_device(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    const std::string reason = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const std::string reason = sdl.get_error();
+    sdl.destroy_semaphore(taken_);
+    sdl.quit_subsystem(SDL_INIT_AUDIO);
     throw std::runtime_error("no sound card: " + reason);
   }
   period_ = have.samples;
-  SDL_PauseAudioDevice(device_, 0);
+  sdl.pause_audio_device(device_, 0);
 }
 
 DeviceSink::~DeviceSink() { shut(); }
@@ -73,25 +87,36 @@ void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
   auto& sink = *static_cast<DeviceSink*>(self);
   const std::span out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float));
   const std::size_t n = sink.ring_.pop(out);
+  if (sink.armed_.load(std::memory_order_acquire)) sink.stamp_first_sound(out.first(n));
+  // sem_post underneath: no lock, and a wake for the program thread only when it waits.
+  if (sdl_audio().sem_value(sink.taken_) == 0) sdl_audio().sem_post(sink.taken_);
   if (n == out.size()) return;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
   if (sink.counting_.load(std::memory_order_relaxed)) sink.underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
+void DeviceSink::stamp_first_sound(std::span<const float> popped) {
+  if (std::all_of(popped.begin(), popped.end(), [](float s) { return s == 0.0f; })) return;
+  armed_.store(false, std::memory_order_relaxed);
+  first_sound_ns_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                        std::memory_order_release);
+}
+
 bool DeviceSink::lost() const {
-  return device_ == 0 || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+  return device_ == 0 || sdl_audio().get_audio_device_status(device_) == SDL_AUDIO_STOPPED;
 }
 
 void DeviceSink::wait_until_played(std::uint64_t samples) const {
-  for (std::uint64_t p = played(); p < samples && !lost(); p = played())
-    std::this_thread::sleep_for(std::max<std::chrono::nanoseconds>(dsp::duration_of(samples - p), kMinSleep));
+  while (played() < samples && !lost()) sdl_audio().sem_wait_timeout(taken_, kWakeTimeoutMs);
 }
 
 void DeviceSink::write(std::span<const float> samples) {
   if (samples.empty() || lost()) return;
-  counting_.store(true, std::memory_order_relaxed);
   for (;;) {
     samples = samples.subspan(ring_.push(samples));
+    // The stream starts once a period is queued; a callback before that finds it short by design.
+    if (!counting_.load(std::memory_order_relaxed) && queued() >= period_)
+      counting_.store(true, std::memory_order_relaxed);
     if (samples.empty() || lost()) return;
     wait_until_played(written() + std::min(samples.size(), ring_.capacity()) - ring_.capacity());
   }
@@ -108,9 +133,11 @@ void DeviceSink::close() {
 
 void DeviceSink::shut() {
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_audio().close_audio_device(device_);
+  sdl_audio().destroy_semaphore(taken_);
+  sdl_audio().quit_subsystem(SDL_INIT_AUDIO);
   device_ = 0;
+  taken_ = nullptr;
 }
 
 }  // namespace desktop

@@ -3,17 +3,20 @@
 #include <atomic>
 #include <cstdint>
 
+#include "desktop/card_clock.h"
 #include "desktop/sample_ring.h"
 #include "dsp/format.h"
 #include "dsp/sample_sink.h"
+
+struct SDL_semaphore;
 
 namespace desktop {
 
 // The sound card, through SDL2's audio subsystem: 48 kHz mono float, which SDL converts to
 // whatever the device takes. The card's callback pulls from a lock-free ring; when the ring
-// runs dry it plays silence and counts an underrun. Pacing (see pacer.h) keeps about 20 ms
+// runs dry it plays silence and counts an underrun. Pacing (see pacer.h) keeps about a period
 // queued; the ring holds far more, so that write() waits only if pacing is not done.
-class DeviceSink final : public dsp::SampleSink {
+class DeviceSink final : public dsp::SampleSink, public CardClock {
  public:
   static constexpr std::size_t kRingSamples = 8192;  // 170 ms
 
@@ -29,32 +32,45 @@ class DeviceSink final : public dsp::SampleSink {
   void close();
 
   std::uint64_t written() const { return ring_.pushed(); }
-  std::uint64_t played() const { return ring_.popped(); }  // taken by the card
+  std::uint64_t played() const override { return ring_.popped(); }  // taken by the card
   std::size_t queued() const { return ring_.size(); }
   double queued_ms() const { return static_cast<double>(queued()) * 1000.0 / dsp::kSampleRate; }
-  // Callbacks that found the ring short after the first write, while not closing.
-  std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  // Callbacks that found the ring short once it had held a period, while not closing.
+  std::uint64_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
   // The device was unplugged or stopped working.
   bool lost() const;
   // Samples the card takes per callback.
-  std::size_t period() const { return period_; }
+  std::size_t period() const override { return period_; }
 
-  // Sleep (never spin) until the card has taken `samples` in all, or the device is lost.
-  void wait_until_played(std::uint64_t samples) const;
+  // Sleeps (never spins) until the card has taken `samples` in all, or the device is lost.
+  // The callback wakes it as soon as it has taken a period.
+  void wait_until_played(std::uint64_t samples) const override;
   void wait_until_queued_at_most(std::size_t samples) const {
     const std::uint64_t w = written();
     if (w > samples) wait_until_played(w - samples);
   }
 
+  // For measuring latency: after arm_first_sound(), the callback stamps the steady-clock time
+  // (ns since its epoch) as it returns the first sample that is not zero; 0 until then.
+  void arm_first_sound() {
+    first_sound_ns_.store(0, std::memory_order_relaxed);
+    armed_.store(true, std::memory_order_release);
+  }
+  std::int64_t first_sound_ns() const { return first_sound_ns_.load(std::memory_order_acquire); }
+
  private:
   static void pull(void* self, std::uint8_t* stream, int bytes);
+  void stamp_first_sound(std::span<const float> popped);
   void shut();
 
   SampleRing ring_{kRingSamples};
   std::uint32_t device_ = 0;
   std::size_t period_ = 0;
+  SDL_semaphore* taken_ = nullptr;  // posted by the callback after each period it takes
   std::atomic<bool> counting_{false};
   std::atomic<std::uint64_t> underruns_{0};
+  std::atomic<bool> armed_{false};
+  std::atomic<std::int64_t> first_sound_ns_{0};
 };
 
 }  // namespace desktop

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "desktop/buffered_file.h"
+#include "desktop/output_file.h"
 #include "dsp/sample_sink.h"
 
 struct sf_private_tag;
@@ -9,8 +13,13 @@ struct sf_private_tag;
 namespace desktop {
 
 // A 16-bit PCM WAV or FLAC file, 48 kHz mono, chosen by the name's extension (.wav or
-// .flac, any case). Errors throw std::runtime_error with one line naming the file; a file
-// that is not closed, or whose writing failed, is removed rather than left half-written.
+// .flac, any case). Errors throw std::runtime_error with one line naming the file. It is
+// written through an OutputFile: only close() puts it in place of a file of that name; a file
+// that is not closed, or whose writing failed, leaves nothing behind.
+//
+// The file's bytes are gathered in memory and written in a few large writes (one for any
+// file under 8 MiB), at close at the latest: WAV by its own 44-byte header and the samples,
+// FLAC through libsndfile's encoder.
 class FileSink final : public dsp::SampleSink {
  public:
   explicit FileSink(std::string path);
@@ -22,11 +31,18 @@ class FileSink final : public dsp::SampleSink {
   void close();
 
  private:
+  void encode_pending();
+  void write_wav_header();
+  // Throws the line for what went wrong (the buffered file's error when there was one).
   [[noreturn]] void fail(const std::string& reason);
-  void abandon();
 
-  std::string path_;
-  sf_private_tag* file_ = nullptr;
+  bool is_flac_;
+  OutputFile file_;
+  BufferedFile out_;
+  bool open_ = true;
+  std::uint64_t samples_ = 0;
+  sf_private_tag* flac_ = nullptr;     // libsndfile's encoder, writing into out_; null for WAV
+  std::vector<std::int16_t> pending_;  // FLAC: samples for the encoder's next, large call
 };
 
 }  // namespace desktop

@@ -10,7 +10,9 @@ bool LiveAudio::open() {
   opened_ = true;
   try {
     device_ = std::make_unique<DeviceSink>();
-    pacer_ = std::make_unique<DevicePacer>(*device_);
+    auto pacer = std::make_unique<DevicePacer>(*device_);
+    wanted_interval_ = pacer->sync_interval();
+    pacer_ = std::move(pacer);
   } catch (const std::runtime_error& e) {
     device_error_ = e.what();
     notice_ = device_error_ + "; played silently";
@@ -29,13 +31,15 @@ void LiveAudio::write(std::span<const float> samples) {
     device_->write(samples);
 }
 
-void LiveAudio::sync() {
+void LiveAudio::sync(pc::Machine& machine) {
   if (!opened_) open();
   if (device_ && device_->lost()) {
     device_.reset();
     pacer_ = std::make_unique<ClockPacer>();
+    wanted_interval_ = pc::Machine::kDefaultSyncInterval;
     notice_ = "the sound card went away during play; the rest was silent";
   }
+  if (wanted_interval_ != set_interval_) machine.set_sync_interval(set_interval_ = wanted_interval_);
   pacer_->wait_for(written_);
 }
 

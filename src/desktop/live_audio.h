@@ -9,14 +9,16 @@
 #include "desktop/device_sink.h"
 #include "desktop/pacer.h"
 #include "dsp/sample_sink.h"
+#include "pc/machine.h"
 
 namespace desktop {
 
 // The sound of a live run: a sink for the session's samples that plays them on the sound
-// card, and the pacing of the run against it at every sync. Without a card, or once it goes
-// away, the run goes on silent, paced by the host clock, and notice() says why. The card
-// opens at the first sync, which can take longer than drawing the first frame; the samples
-// made before it are played from there.
+// card, and the pacing of the run against it at every sync, which sets the machine's sync
+// interval to the one the pacing wants. Without a card, or once it goes away, the run goes
+// on silent, paced by the host clock, and notice() says why. The card opens at the first
+// sync, which can take longer than drawing the first frame; the samples made before it are
+// played from there.
 class LiveAudio final : public dsp::SampleSink {
  public:
   LiveAudio() = default;
@@ -29,11 +31,12 @@ class LiveAudio final : public dsp::SampleSink {
   void write(std::span<const float> samples) override;
   // The per-sync hook of a live host, after the session wrote the samples: the first call
   // opens the card; every call waits while the run is too far ahead of what is heard.
-  void sync();
+  void sync(pc::Machine& machine);
   // Plays out what is queued and closes the card.
   void finish();
 
   bool has_device() const { return device_ != nullptr; }
+  DeviceSink* device() { return device_.get(); }
   const std::string& notice() const { return notice_; }
   // Why the card could not be opened ("no sound card: ..."); empty when it was.
   const std::string& device_error() const { return device_error_; }
@@ -47,6 +50,8 @@ class LiveAudio final : public dsp::SampleSink {
   bool opened_ = false;
   std::vector<float> early_;  // made before the card was opened
   std::uint64_t written_ = 0;
+  pc::VTime wanted_interval_ = pc::Machine::kDefaultSyncInterval;  // by the pacing
+  pc::VTime set_interval_ = pc::Machine::kDefaultSyncInterval;     // on the machine
 };
 
 }  // namespace desktop

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/live_play.h"
 
-#include "desktop/live_audio.h"
-
 #include <utility>
+
+#include "desktop/live_audio.h"
+#include "desktop/signals.h"
 #include "program/shell/program.h"
 #include "session/keyless_host.h"
 #include "session/session.h"
 
 namespace desktop {
 
-LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu, dsp::SpeakerStage stage) {
+LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu,
+                   dsp::SpeakerStage stage) {
   LivePlay result;
   session::Session session(cpu);
   shell::start_up();
@@ -21,7 +23,10 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
     return result;
   }
   session.sound_to(live, std::move(stage));
-  session::KeylessHost host([&live] { live.sync(); });
+  session::KeylessHost host([&live, &session] {
+    live.sync(session.machine());
+    throw_if_stopped();
+  });
   session.attach(host);
   const pc::VTime start = session.machine().now();
   session.run([items] {

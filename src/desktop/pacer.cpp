@@ -5,14 +5,24 @@
 #include <thread>
 
 #include "dsp/format.h"
+#include "pc/machine.h"
 
 namespace desktop {
 
-DevicePacer::DevicePacer(const DeviceSink& device, std::uint64_t lead)
-    : device_(device), lead_(std::max<std::uint64_t>(lead, 2 * device.period())) {}
+DevicePacer::DevicePacer(const CardClock& card)
+    : card_(card), lead_(card.period()), underruns_seen_(card.underruns()) {}
 
 void DevicePacer::wait_for(std::uint64_t samples_produced) {
-  if (samples_produced > lead_) device_.wait_until_played(samples_produced - lead_);
+  if (const std::uint64_t u = card_.underruns(); u != underruns_seen_) {
+    underruns_seen_ = u;
+    lead_ = std::min(lead_ + card_.period(), kMaxPeriods * card_.period());
+  }
+  if (samples_produced > lead_) card_.wait_until_played(samples_produced - lead_);
+}
+
+pc::VTime DevicePacer::sync_interval() const {
+  const pc::VTime quarter = card_.period() * pc::kUnitsPerSample48k / 4;
+  return std::clamp<pc::VTime>(quarter, pc::kUnitsPerSample48k, pc::Machine::kDefaultSyncInterval);
 }
 
 HostClock& steady_host_clock() {

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "desktop/device_sink.h"
+#include "desktop/card_clock.h"
+#include "pc/vtime.h"
 
 namespace desktop {
 
@@ -16,20 +17,26 @@ class Pacer {
   virtual void wait_for(std::uint64_t samples_produced) = 0;
 };
 
-// Paces on the sound card: what is produced runs at most `lead` samples (and at least two of
-// the card's periods) ahead of what the card has taken. With the machine's 5 ms between
-// syncs, the program thread stays within about 25 ms of virtual time of what is heard.
+// Paces on the sound card: the program thread sleeps while what it has made is more than
+// `lead` samples ahead of what the card has taken. The lead is one of the card's periods:
+// the card wakes the thread each time it takes one, the thread makes the next period's worth
+// at once, so every callback finds a full period queued. The syncs come at least four times a
+// period (sync_interval()), so a key is heard within about two periods of being typed. Each
+// underrun (the thread was held up for longer than a period) adds a period, up to kMaxPeriods.
 class DevicePacer final : public Pacer {
  public:
-  static constexpr std::uint64_t kDefaultLead = 960;  // 20 ms
+  static constexpr std::uint64_t kMaxPeriods = 4;
 
-  explicit DevicePacer(const DeviceSink& device, std::uint64_t lead = kDefaultLead);
+  explicit DevicePacer(const CardClock& card);
   void wait_for(std::uint64_t samples_produced) override;
   std::uint64_t lead() const { return lead_; }
+  // The machine's sync interval that this pacing wants: a quarter period, at most the default.
+  pc::VTime sync_interval() const;
 
  private:
-  const DeviceSink& device_;
+  const CardClock& card_;
   std::uint64_t lead_;
+  std::uint64_t underruns_seen_;
 };
 
 // Host time as ClockPacer sees it; tests put their own clock in.

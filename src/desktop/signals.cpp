@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,25 +17,39 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_repaint = 0;
+volatile std::sig_atomic_t g_continued = 0;
 
 // Copies of the terminal modes and strings, so the handlers touch no object the program may
 // be changing when the signal comes.
 struct Saved {
   int fd = -1;
   termios shell{};
-  termios program{};
   std::array<char, 256> leave{};
   std::size_t leave_size = 0;
-  std::array<char, 256> enter{};
-  std::size_t enter_size = 0;
 };
 Saved g_saved;
 
+// The temporary files being written. A slot is claimed (busy) while its name is copied in and
+// only then marked live, so a handler never reads half a name.
+constexpr int kFree = 0, kBusy = 1, kLive = 2;
+constexpr std::size_t kTemporarySlots = 64;
+constexpr std::size_t kTemporaryName = 4096;
+std::array<std::atomic<int>, kTemporarySlots> g_temporary_state{};
+std::array<std::array<char, kTemporaryName>, kTemporarySlots> g_temporary_name{};
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers read the slots");
+
 constexpr std::array kStopSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array kAllSignals = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP,
-                                    SIGPIPE, SIGSEGV, SIGBUS,  SIGFPE, SIGILL,   SIGABRT};
-std::array<struct sigaction, kAllSignals.size()> g_previous{};
+// Signals whose default action ends the process: the handler puts the terminal back and
+// removes the temporary files, then the process dies of the signal as before.
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT,   SIGTRAP,
+                                      SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,
+                                      SIGIO,   SIGPWR,  SIGXCPU, SIGSTKFLT};
+constexpr std::array kOtherSignals = {SIGWINCH, SIGCONT, SIGTSTP, SIGPIPE, SIGXFSZ};
+constexpr std::size_t kRealTimeSignals = 32;
+constexpr std::size_t kHandled = kStopSignals.size() + kFatalSignals.size() + kOtherSignals.size();
+std::array<int, kHandled + kRealTimeSignals> g_signals{};
+std::array<struct sigaction, kHandled + kRealTimeSignals> g_previous{};
+std::size_t g_signal_count = 0;
 bool g_installed = false;
 
 void write_all(const char* data, std::size_t size) {
@@ -47,16 +62,25 @@ void write_all(const char* data, std::size_t size) {
   }
 }
 
-// Async-signal-safe: write and tcsetattr only.
+// Async-signal-safe: write, tcsetattr and the ioctl of tcgetpgrp only. In the background the
+// terminal is the shell's: touching it would stop the process instead of ending it.
 void leave_terminal() {
-  if (g_saved.fd < 0) return;
+  if (g_saved.fd < 0 || tcgetpgrp(g_saved.fd) != getpgrp()) return;
   write_all(g_saved.leave.data(), g_saved.leave_size);
   tcsetattr(g_saved.fd, TCSADRAIN, &g_saved.shell);
 }
 
+// Async-signal-safe: unlink only.
+void remove_temporary_files() {
+  for (std::size_t i = 0; i < kTemporarySlots; ++i)
+    if (g_temporary_state[i].load() == kLive) unlink(g_temporary_name[i].data());
+}
+
 void on_stop(int sig) {
-  // A second stop signal while the first waits to be acted on: the program is stuck.
+  // A second stop signal while the first waits to be acted on: the program is stuck, or the
+  // signal came twice (timeout sends one to the process and one to its group).
   if (g_stop != 0) {
+    remove_temporary_files();
     leave_terminal();
     _exit(128 + sig);
   }
@@ -64,6 +88,11 @@ void on_stop(int sig) {
 }
 
 void on_repaint(int) { g_repaint = 1; }
+
+void on_continue(int) {
+  g_continued = 1;
+  g_repaint = 1;
+}
 
 void on_suspend(int) {
   const int saved_errno = errno;
@@ -74,22 +103,25 @@ void on_suspend(int) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // Continued.
+  // Continued, perhaps in the background: the program thread takes the terminal back once it
+  // is in the foreground (take_continued).
   struct sigaction sa {};
   sa.sa_handler = on_suspend;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTSTP, &sa, nullptr);
-  if (g_saved.fd >= 0) {
-    tcsetattr(g_saved.fd, TCSADRAIN, &g_saved.program);
-    write_all(g_saved.enter.data(), g_saved.enter_size);
-  }
-  g_repaint = 1;
+  on_continue(SIGCONT);
   errno = saved_errno;
 }
 
 void on_fatal(int sig) {
+  remove_temporary_files();
   leave_terminal();
   raise(sig);  // SA_RESETHAND put the default action back: die of the signal as before
+}
+
+template <std::size_t N>
+bool among(const std::array<int, N>& list, int sig) {
+  return std::find(list.begin(), list.end(), sig) != list.end();
 }
 
 void copy(std::array<char, 256>& to, std::size_t& size, std::string_view from) {
@@ -102,27 +134,36 @@ void copy(std::array<char, 256>& to, std::size_t& size, std::string_view from) {
 void install_signal_handlers(const TerminalModes& modes) {
   g_saved.fd = modes.fd;
   if (modes.shell) g_saved.shell = *modes.shell;
-  if (modes.program) g_saved.program = *modes.program;
   copy(g_saved.leave, g_saved.leave_size, modes.leave);
-  copy(g_saved.enter, g_saved.enter_size, modes.enter);
   g_stop = 0;
   g_repaint = 0;
+  g_continued = 0;
   if (g_installed) return;
-  for (std::size_t i = 0; i < kAllSignals.size(); ++i) {
-    const int sig = kAllSignals[i];
+  g_signal_count = 0;
+  for (int sig : kStopSignals) g_signals[g_signal_count++] = sig;
+  for (int sig : kFatalSignals) g_signals[g_signal_count++] = sig;
+  for (int sig : kOtherSignals) g_signals[g_signal_count++] = sig;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX && g_signal_count < g_signals.size(); ++sig)
+    g_signals[g_signal_count++] = sig;
+  for (std::size_t i = 0; i < g_signal_count; ++i) {
+    const int sig = g_signals[i];
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    if (std::find(kStopSignals.begin(), kStopSignals.end(), sig) != kStopSignals.end()) {
+    if (among(kStopSignals, sig)) {
       sa.sa_handler = on_stop;
-    } else if (std::find(kFatalSignals.begin(), kFatalSignals.end(), sig) != kFatalSignals.end()) {
-      sa.sa_handler = on_fatal;
-      sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     } else if (sig == SIGTSTP) {
       sa.sa_handler = on_suspend;
-    } else if (sig == SIGPIPE) {
-      sa.sa_handler = SIG_IGN;  // a closed pipe on standard output is an error, not a kill
-    } else {
+    } else if (sig == SIGCONT) {
+      sa.sa_handler = on_continue;
+    } else if (sig == SIGWINCH) {
       sa.sa_handler = on_repaint;
+    } else if (sig == SIGXFSZ || (sig == SIGPIPE && modes.fd >= 0)) {
+      // A file past the size limit, or a closed pipe on the demo's standard output, is an
+      // error the program reports, not a kill.
+      sa.sa_handler = SIG_IGN;
+    } else {
+      sa.sa_handler = on_fatal;
+      sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     }
     sigaction(sig, &sa, &g_previous[i]);
   }
@@ -131,7 +172,7 @@ void install_signal_handlers(const TerminalModes& modes) {
 
 void uninstall_signal_handlers() {
   if (!g_installed) return;
-  for (std::size_t i = 0; i < kAllSignals.size(); ++i) sigaction(kAllSignals[i], &g_previous[i], nullptr);
+  for (std::size_t i = 0; i < g_signal_count; ++i) sigaction(g_signals[i], &g_previous[i], nullptr);
   g_installed = false;
   g_saved.fd = -1;
 }
@@ -152,5 +193,29 @@ bool take_repaint() {
 }
 
 bool repaint_pending() { return g_repaint != 0; }
+
+bool take_continued() {
+  const bool continued = g_continued != 0;
+  g_continued = 0;
+  return continued;
+}
+
+int note_temporary_file(const char* path) {
+  const std::size_t size = std::strlen(path);
+  if (size >= kTemporaryName) return -1;
+  for (std::size_t i = 0; i < kTemporarySlots; ++i) {
+    int expected = kFree;
+    if (!g_temporary_state[i].compare_exchange_strong(expected, kBusy)) continue;
+    std::memcpy(g_temporary_name[i].data(), path, size + 1);
+    g_temporary_state[i].store(kLive);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void forget_temporary_file(int slot) {
+  if (slot >= 0 && static_cast<std::size_t>(slot) < kTemporarySlots)
+    g_temporary_state[static_cast<std::size_t>(slot)].store(kFree);
+}
 
 }  // namespace desktop

@@ -14,13 +14,12 @@ struct Interrupted {
 };
 
 // What the handlers need to put the terminal back by themselves, when the program cannot: on
-// a crash, on a second stop signal, and around a suspend (Ctrl-Z).
+// a crash, on a second stop signal, and before a suspend (Ctrl-Z). Taking it again after a
+// suspend is the program's work (take_continued), once it is in the foreground.
 struct TerminalModes {
   int fd = -1;
-  const termios* shell = nullptr;    // the modes the terminal had before
-  const termios* program = nullptr;  // the modes the program runs the terminal in
-  std::string_view leave;            // colours off, cursor on, out of the alternate screen
-  std::string_view enter;            // back into the alternate screen
+  const termios* shell = nullptr;  // the modes the terminal had before
+  std::string_view leave;          // colours off, cursor on, out of the alternate screen
 };
 
 // Installs the handlers while a terminal session is open; uninstall puts the earlier ones back.
@@ -34,5 +33,13 @@ void throw_if_stopped();
 // True once after each resize and each return from a suspend.
 bool take_repaint();
 bool repaint_pending();
+// True once after each return from a stop (SIGTSTP, SIGSTOP, SIGTTIN, SIGTTOU).
+bool take_continued();
+
+// Temporary files the handlers remove when a signal ends the process at once (a second stop
+// signal, a crash, a signal the program does not catch for itself). Returns the file's slot,
+// or -1 when the list is full or the name is too long for it.
+int note_temporary_file(const char* path);
+void forget_temporary_file(int slot);
 
 }  // namespace desktop

@@ -51,7 +51,9 @@ double kernel(double x) {
   return sinc * window;
 }
 
-Table build() {
+}  // namespace
+
+Table design_table() {
   // The step at every point of a grid of spacing 1/kPhases over the kernel's span.
   const int points = kTaps * kPhases + 1;
   const double h = 1.0 / (kPhases * kSubsteps);
@@ -74,13 +76,6 @@ Table build() {
       t.slope[p][i] = static_cast<std::int16_t>(value(j - 1) - t.base[p][i]);
     }
   }
-  return t;
-}
-
-}  // namespace
-
-const Table& table() {
-  static const Table t = build();
   return t;
 }
 

@@ -27,7 +27,11 @@ struct Table {
   alignas(64) std::int16_t slope[kPhases][kTaps];
 };
 
-// Built once, from basic IEEE arithmetic only, so it is the same on every host.
+// The table, computed at build time by design_table(): taking it costs nothing at start-up.
 const Table& table();
+
+// Computes the table from basic IEEE arithmetic only, so it is the same on every host; it
+// takes milliseconds, so the build runs it once (blep_table_gen) and compiles the result in.
+Table design_table();
 
 }  // namespace dsp::blep

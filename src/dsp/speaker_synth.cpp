@@ -27,16 +27,61 @@ constexpr int kHighPassShift = 10;  // corner 48 kHz / 2^10 / 2 pi = 7.5 Hz
 constexpr float kOutputUnit = static_cast<float>(SpeakerSynth::kGain) / kScale;
 static_assert(kOutputUnit == 0x1p-23f);
 
-// One interpolated step row into the transition buffer, negated for a falling edge. With
-// restrict and out of line, GCC vectorises it to 16 x 16 -> 32-bit multiplies; inlined, it
-// falls back to emulated 32-bit ones at a third less speed.
-template <bool kFalling>
-[[gnu::noinline]] void add_row(std::int32_t* __restrict dst, const std::int32_t* __restrict base,
-                               const std::int16_t* __restrict slope, std::int16_t frac) {
-  for (int i = 0; i < kTaps; ++i) {
-    const std::int32_t v = base[i] + ((slope[i] * frac) >> kFracBits);
-    dst[i] += kFalling ? -v : v;
+struct Steps {
+  std::int32_t* rising;
+  std::int32_t* settled;
+  std::size_t capacity;
+};
+
+#if defined(__x86_64__)
+#define VORNABY_AVX2_CLONE [[gnu::target_clones("avx2", "default")]]
+#else
+#define VORNABY_AVX2_CLONE
+#endif
+
+// Adds one band-limited step per edge. Each step is a phase row interpolated towards the
+// next, negated for a falling edge. Integer arithmetic only, so every build of it gives the
+// same sums; on x86-64 the loop is built for AVX2 too and the processor's best is chosen
+// when the program loads. The buffer holds the last edge's taps, the latest as edges come in
+// order; one out of order is put no later than the buffer's end.
+VORNABY_AVX2_CLONE void add_steps(const blep::Table& table, Steps steps, std::span<const std::uint64_t> edges,
+                                  std::uint64_t origin, std::uint64_t next, bool& level_io,
+                                  std::size_t& used_io) {
+  constexpr std::uint64_t kSteps = std::uint64_t{kPhases} << kFracBits;
+  const std::size_t last_k = steps.capacity - (kTaps + 1);
+  bool level = level_io;
+  std::size_t used = used_io;
+  std::int32_t* __restrict rising = steps.rising;
+  std::int32_t* __restrict settled = steps.settled;
+  for (const std::uint64_t t : edges) {
+    const std::uint64_t r = t > origin ? t - origin : 0;
+    std::uint64_t n = r / kUnitsPerSample;
+    std::uint64_t offset = r - n * kUnitsPerSample;
+    if (n + kBack < next + kLead) {  // too late for samples already out
+      n = next + kLead - kBack;
+      offset = 0;
+    }
+    const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(n + kBack - kLead - next, last_k));
+    used = std::max(used, k + kTaps + 1);
+    const std::uint64_t position = offset * kSteps / kUnitsPerSample;
+    const auto phase = static_cast<std::size_t>(position >> kFracBits);
+    const auto frac = static_cast<std::int32_t>(position & ((1u << kFracBits) - 1));
+    const std::int32_t* __restrict base = table.base[phase];
+    const std::int16_t* __restrict slope = table.slope[phase];
+    // A branch on the level rather than a branch-free negation: two vector operations fewer
+    // for each eight taps, and levels that alternate are predicted.
+    std::int32_t* __restrict dst = rising + k;
+    if (level) {
+      for (int i = 0; i < kTaps; ++i) dst[i] -= base[i] + ((std::int32_t{slope[i]} * frac) >> kFracBits);
+      settled[k + kTaps] -= kScale;
+    } else {
+      for (int i = 0; i < kTaps; ++i) dst[i] += base[i] + ((std::int32_t{slope[i]} * frac) >> kFracBits);
+      settled[k + kTaps] += kScale;
+    }
+    level = !level;
   }
+  level_io = level;
+  used_io = used;
 }
 
 }  // namespace
@@ -51,40 +96,19 @@ SpeakerSynth::SpeakerSynth(std::uint64_t origin, bool level)
       dc_(std::int64_t{settled_sum_} << kDcBits) {}
 
 void SpeakerSynth::add_edges(std::span<const std::uint64_t> edges) {
-  for (std::uint64_t t : edges) add_edge(t);
+  if (edges.empty()) return;
+  const std::uint64_t r = edges.back() > origin_ ? edges.back() - origin_ : 0;
+  const std::uint64_t n = std::max(r / kUnitsPerSample + kBack, next_ + kLead);
+  const auto needed = static_cast<std::size_t>(n - kLead - next_) + kTaps + 1;
+  if (transitions_.size() < needed) grow(needed);
+  add_steps(table_, {transitions_.data(), settled_.data(), transitions_.size()}, edges, origin_, next_,
+            level_, used_);
 }
 
 void SpeakerSynth::grow(std::size_t size) {
   const std::size_t grown = std::max(size + kGrowth, transitions_.size() * 2);
   transitions_.resize(grown);
   settled_.resize(grown);
-}
-
-void SpeakerSynth::add_edge(std::uint64_t t) {
-  const std::uint64_t r = t > origin_ ? t - origin_ : 0;
-  std::uint64_t n = r / kUnitsPerSample;
-  std::uint64_t offset = r - n * kUnitsPerSample;
-  if (n + kBack < next_ + kLead) {  // too late for samples already out
-    n = next_ + kLead - kBack;
-    offset = 0;
-  }
-  const auto k = static_cast<std::size_t>(n + kBack - kLead - next_);
-  used_ = std::max(used_, k + kTaps + 1);
-  if (transitions_.size() < used_) grow(used_);
-
-  constexpr std::uint64_t kSteps = std::uint64_t{kPhases} << kFracBits;
-  const std::uint64_t position = offset * kSteps / kUnitsPerSample;
-  const auto phase = static_cast<std::size_t>(position >> kFracBits);
-  const auto frac = static_cast<std::int16_t>(position & ((1u << kFracBits) - 1));
-
-  if (level_) {
-    add_row<true>(transitions_.data() + k, table_.base[phase], table_.slope[phase], frac);
-    settled_[k + kTaps] -= kScale;
-  } else {
-    add_row<false>(transitions_.data() + k, table_.base[phase], table_.slope[phase], frac);
-    settled_[k + kTaps] += kScale;
-  }
-  level_ = !level_;
 }
 
 void SpeakerSynth::render_until(std::uint64_t until, std::vector<float>& out) {
@@ -99,42 +123,64 @@ void SpeakerSynth::finish(std::uint64_t end, std::vector<float>& out) {
   if (count > next_) emit(count - next_, out);
 }
 
-void SpeakerSynth::emit(std::uint64_t samples, std::vector<float>& out) {
-  // A count that fits the output vector, also where std::size_t is 32 bits wide.
-  const auto count = static_cast<std::size_t>(samples);
+void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
   // Nothing pending and the high-pass at its fixed point (it only moves for a difference of
   // 2^10 or more): every sample is an exact zero and the state stays as it is.
   const std::int64_t settled_error = (std::int64_t{settled_sum_} << kDcBits) - dc_;
   if (used_ <= kBack && settled_error >= 0 && settled_error < (std::int64_t{1} << kHighPassShift)) {
-    out.resize(out.size() + count, 0.0f);
+    out.resize(out.size() + static_cast<std::size_t>(count), 0.0f);  // a 32-bit size_t too
     next_ += count;
     return;
   }
-  if (transitions_.size() < kBack + count) grow(kBack + count);
-  const std::size_t first = out.size();
-  out.resize(first + count);
-  float* o = out.data() + first;
+  const auto n = static_cast<std::size_t>(count);
+  if (transitions_.size() < kBack + n + 1) grow(kBack + n + 1);
+  if (scratch_.size() < n) scratch_.resize(n);
   const std::int32_t* rising = transitions_.data() + kBack;
   const std::int32_t* settled = settled_.data() + kBack;
-  std::int32_t sum = settled_sum_;
-  std::int64_t dc = dc_;
-  for (std::size_t i = 0; i < count; ++i) {
-    sum += settled[i];
-    // One-pole high-pass: dc follows the level with time constant 2^10 samples; flooring
-    // leaves it at most 2^10 units above a steady level, which the rounding to tap units
-    // below turns into exact zeros.
-    const std::int64_t e = (std::int64_t{sum + rising[i]} << kDcBits) - dc;
-    dc += e >> kHighPassShift;
-    o[i] = static_cast<float>((e + (std::int64_t{1} << (kDcBits - 1))) >> kDcBits) * kOutputUnit;
+  std::int32_t* d = scratch_.data();
+
+  // The level of sample i is x_i = settled_sum_ + settled[0..i] + rising[i]. The high-pass
+  // as it runs, dc += e >> 10 with e = (x << 20) - dc, becomes a recursion on its output
+  // alone, e_{i+1} = e_i - (e_i >> 10) + ((x_{i+1} - x_i) << 20), whose chain is two
+  // operations a sample instead of three; the level differences come first, vectorised.
+  const std::int32_t x0 = settled_sum_ + settled[0] + rising[0];
+  std::int32_t settled_total = 0;  // of settled[1..n)
+  for (std::size_t i = 1; i < n; ++i) {
+    d[i] = rising[i] - rising[i - 1] + settled[i];
+    settled_total += settled[i];
   }
-  settled_sum_ = sum;
-  dc_ = dc;
+  std::int64_t e = (std::int64_t{x0} << kDcBits) - dc_;
+  // Rounded to whole tap units (exact zeros at the fixed point), in place of the differences.
+  constexpr std::int64_t kHalf = std::int64_t{1} << (kDcBits - 1);
+  auto round = [](std::int64_t v) { return static_cast<std::int32_t>((v + kHalf) >> kDcBits); };
+  auto step = [&](std::size_t i) {
+    d[i] = round(e);
+    e = e + (std::int64_t{d[i + 1]} << kDcBits) - (e >> kHighPassShift);
+  };
+  // Four at a time, so that the loop's own count costs a quarter.
+  std::size_t i = 0;
+  for (; i + 4 < n; i += 4) {
+    step(i);
+    step(i + 1);
+    step(i + 2);
+    step(i + 3);
+  }
+  for (; i + 1 < n; ++i) step(i);
+  d[n - 1] = round(e);
+  const std::int32_t x_last = x0 + settled_total + rising[n - 1] - rising[0];
+  settled_sum_ += settled[0] + settled_total;
+  dc_ = (std::int64_t{x_last} << kDcBits) - e + (e >> kHighPassShift);
+
+  const std::size_t first = out.size();
+  out.resize(first + n);
+  float* o = out.data() + first;
+  for (std::size_t j = 0; j < n; ++j) o[j] = static_cast<float>(d[j]) * kOutputUnit;
 
   // Move what is still to come to the front.
-  const std::size_t kept = used_ > count ? used_ - count : 0;
-  std::copy_n(transitions_.begin() + static_cast<std::ptrdiff_t>(count), kept, transitions_.begin());
-  std::copy_n(settled_.begin() + static_cast<std::ptrdiff_t>(count), kept, settled_.begin());
-  const std::size_t stale = std::max(used_, kBack + count);
+  const std::size_t kept = used_ > n ? used_ - n : 0;
+  std::copy_n(transitions_.begin() + static_cast<std::ptrdiff_t>(n), kept, transitions_.begin());
+  std::copy_n(settled_.begin() + static_cast<std::ptrdiff_t>(n), kept, settled_.begin());
+  const std::size_t stale = std::max(used_, kBack + n);
   std::fill(transitions_.begin() + static_cast<std::ptrdiff_t>(kept),
             transitions_.begin() + static_cast<std::ptrdiff_t>(stale), 0);
   std::fill(settled_.begin() + static_cast<std::ptrdiff_t>(kept),

@@ -50,8 +50,7 @@ class SpeakerSynth {
   static constexpr double kGain = 0.5;
 
  private:
-  void add_edge(std::uint64_t t);
-  void emit(std::uint64_t samples, std::vector<float>& out);
+  void emit(std::uint64_t count, std::vector<float>& out);
   void grow(std::size_t size);
 
   const blep::Table& table_;
@@ -65,6 +64,7 @@ class SpeakerSynth {
   std::size_t used_ = 0;
   std::int32_t settled_sum_;
   std::int64_t dc_;  // the high-pass's low-passed copy of the level, kDcBits finer than taps
+  std::vector<std::int32_t> scratch_;  // emit's level differences, then its samples in tap units
 };
 
 }  // namespace dsp

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <iterator>
 
 namespace pc::keys {
 
@@ -22,7 +23,43 @@ constexpr std::array<std::uint8_t, 95> kPrintableScan = {
 std::uint16_t code(std::uint8_t scan, std::uint8_t ch) { return static_cast<std::uint16_t>(scan << 8 | ch); }
 std::uint8_t scan_of(std::uint8_t printable) { return kPrintableScan[printable - 0x20u]; }
 
+// The codes of the keys that type no character: alone, with Shift, with Ctrl, with Alt.
+struct Codes {
+  std::uint16_t plain, shift, ctrl, alt;
+};
+constexpr Codes kKeyCodes[] = {
+    {kEnter, kEnter, 0x1C0A, 0},          // enter
+    {kEsc, kEsc, kEsc, 0},                // escape
+    {kBackspace, kBackspace, 0x0E7F, 0},  // backspace
+    {kTab, kShiftTab, 0, 0},              // tab
+    {kUp, kUp, 0, 0},
+    {kDown, kDown, 0, 0},
+    {kLeft, kLeft, kCtrlLeft, 0},
+    {kRight, kRight, kCtrlRight, 0},
+    {kHome, kHome, kCtrlHome, 0},
+    {kEnd, kEnd, kCtrlEnd, 0},
+    {kPageUp, kPageUp, kCtrlPageUp, 0},
+    {kPageDown, kPageDown, kCtrlPageDown, 0},
+    {kInsert, kInsert, 0, 0},
+    {kDelete, kDelete, 0, 0},
+};
+static_assert(std::size(kKeyCodes) == static_cast<std::size_t>(Key::f1));
+// F1 to F10 alone, with Shift, Ctrl and Alt: four runs of ten scan codes.
+constexpr std::uint8_t kFunctionScan[] = {0x3B, 0x54, 0x5E, 0x68};
+
 }  // namespace
+
+std::uint16_t key_code(Key key, Modifiers held) {
+  const int mode = held.alt ? 3 : held.ctrl ? 2 : held.shift ? 1 : 0;
+  if (key >= Key::f1) {
+    const int n = static_cast<int>(key) - static_cast<int>(Key::f1);
+    if (n >= 10) return 0;
+    return code(static_cast<std::uint8_t>(kFunctionScan[mode] + n), 0);
+  }
+  const Codes& c = kKeyCodes[static_cast<int>(key)];
+  const std::uint16_t codes[] = {c.plain, c.shift, c.ctrl, c.alt};
+  return codes[mode];
+}
 
 std::uint16_t ascii_key(std::uint8_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return code(scan_of(ch), ch);
@@ -100,6 +137,11 @@ std::string key_name(std::uint16_t c) {
   char buf[16];
   if (ch == 0 && scan >= 0x3B && scan <= 0x44) {
     std::snprintf(buf, sizeof buf, "F%d", scan - 0x3B + 1);
+    return buf;
+  }
+  if (ch == 0 && scan >= 0x54 && scan <= 0x71) {
+    static constexpr const char* kHeld[] = {"Shift", "Ctrl", "Alt"};
+    std::snprintf(buf, sizeof buf, "%s-F%d", kHeld[(scan - 0x54) / 10], (scan - 0x54) % 10 + 1);
     return buf;
   }
   if (ch >= 0x20 && ch < 0x7F && ascii_key(ch) == c) return std::string{'\'', static_cast<char>(ch), '\''};

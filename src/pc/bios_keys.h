@@ -32,6 +32,51 @@ inline constexpr std::uint16_t kCtrlPageDown = 0x7600;
 inline constexpr std::uint16_t kCtrlHome = 0x7700;
 inline constexpr std::uint16_t kCtrlPageUp = 0x8400;
 
+// A key that types no character, whatever the keyboard or terminal it comes from; each
+// front end turns its own key events into these.
+enum class Key {
+  enter,
+  escape,
+  backspace,
+  tab,
+  up,
+  down,
+  left,
+  right,
+  home,
+  end,
+  page_up,
+  page_down,
+  insert,
+  del,
+  f1,
+  f2,
+  f3,
+  f4,
+  f5,
+  f6,
+  f7,
+  f8,
+  f9,
+  f10,
+  f11,
+  f12,
+};
+
+// The modifier keys held with a key.
+struct Modifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// The code the BIOS gives for `key` with `held`: Alt counts before Ctrl, Ctrl before Shift,
+// as the keyboard interrupt looks at them. Shift leaves the cursor keys as they are (the
+// grey keys of the enhanced keyboard); 0 when the BIOS has no code for the combination
+// (Alt with a cursor key, Ctrl-Up, F11 and F12, which only the enhanced keyboard's service
+// reads).
+std::uint16_t key_code(Key key, Modifiers held = {});
+
 // The key that types this byte: printable ASCII with its scan code, control characters as
 // Ctrl plus a key (CR and LF as Enter, BS and DEL as Backspace); 0 when no key types it.
 std::uint16_t ascii_key(std::uint8_t ch);

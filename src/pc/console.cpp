@@ -19,6 +19,7 @@ void Console::write(Machine& m, std::string_view text) {
     } else {
       if (c == '\n') bios_teletype(m, '\r');
       bios_teletype(m, byte);
+      if (copy_fd_ >= 0 && c != '\a') buffer_ += c;
     }
   }
 }
@@ -26,7 +27,7 @@ void Console::write(Machine& m, std::string_view text) {
 bool Console::flush() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    const ssize_t n = ::write(redirected() ? fd_ : copy_fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error_ = n < 0 ? errno : EIO;

@@ -18,6 +18,13 @@ class Console {
   Console() = default;
   // Redirected to the open file descriptor `fd`, which the caller keeps.
   explicit Console(int fd) : fd_(fd) {}
+  // The console device, and a copy of the text for `fd`, written at flush: for a screen
+  // that goes away when the program ends. The bell, which rang the speaker, is left out of it.
+  static Console device_with_copy(int fd) {
+    Console c;
+    c.copy_fd_ = fd;
+    return c;
+  }
 
   void write(Machine& m, std::string_view text);
   // Writes what is kept to the file; false when the file refused it.
@@ -30,6 +37,7 @@ class Console {
 
  private:
   int fd_ = -1;
+  int copy_fd_ = -1;
   std::string buffer_;
   int error_ = 0;
   bool started_ = false;  // a byte other than a line feed was kept

@@ -70,6 +70,12 @@ void Machine::idle_until(VTime t) {
 }
 
 void Machine::jump_to(VTime t) {
+  if (host_ && !in_sync_)
+    while (next_sync_ < t) jump_once(next_sync_);
+  jump_once(t);
+}
+
+void Machine::jump_once(VTime t) {
   while (next_irq0_ <= t) {
     const VTime edge = next_irq0_;
     if (if_)

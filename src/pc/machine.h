@@ -136,7 +136,8 @@ class Machine {
   // every sync interval on the way.
   void idle(VTime dt) { idle_until(now_ + dt); }
   void idle_until(VTime t);
-  // Replay: the clock jumps to t with no CPU work; devices act at exactly t.
+  // Replay: the clock jumps to t with no CPU work, the host synced at every sync interval on
+  // the way (so a jump of hours makes its sound a block at a time); devices act at exactly t.
   void jump_to(VTime t);
   std::uint8_t bus_in(std::uint16_t port) {
     if (port == kSystemPort) return read_system_port();
@@ -181,6 +182,7 @@ class Machine {
   void advance_to(VTime target);
   void update_next_event() { next_event_ = next_irq0_ < next_sync_ ? next_irq0_ : next_sync_; }
   void run_sync();
+  void jump_once(VTime t);
   void service_irq0();
   void service_irq1();
   void set_interrupt_flag(bool enabled);

@@ -8,7 +8,7 @@
 namespace pc {
 
 namespace detail {
-Machine* bound_machine = nullptr;
+constinit thread_local Machine* bound_machine = nullptr;
 void no_machine_bound() { throw std::logic_error("no emulated machine is bound"); }
 }  // namespace detail
 

@@ -8,12 +8,14 @@
 #include "pc/machine.h"
 
 // The platform interface the demo code calls: the CPU's port and interrupt instructions, its
-// count-down loop, the BIOS services and direct text memory. Each acts on the machine bound
-// with pc::Bind.
+// count-down loop, the BIOS services and direct text memory. Each acts on the machine the
+// calling thread bound with pc::Bind.
 namespace pc {
 
 namespace detail {
-extern Machine* bound_machine;
+// Per thread, so that threads can each run a machine; constinit spares every access the
+// check for a dynamic initialiser.
+extern constinit thread_local Machine* bound_machine;
 [[noreturn]] void no_machine_bound();
 }  // namespace detail
 

@@ -11,5 +11,7 @@ namespace pc {
 // and calls only document the run: the times already hold what they cost. Returns the time
 // of the end.
 VTime replay(const ParsedTrace& trace, Machine& machine);
+// The same, event by event as the reader gives them.
+VTime replay(TraceReader& trace, Machine& machine);
 
 }  // namespace pc

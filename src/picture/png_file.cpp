@@ -2,11 +2,9 @@
 #include "picture/png_file.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace picture {
@@ -25,6 +23,18 @@ void on_error(png_structp png, png_const_charp message) {
 
 void on_warning(png_structp, png_const_charp) {}
 
+// libpng reports errors by longjmp: nothing may throw through it.
+void append(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  try {
+    out->append(reinterpret_cast<const char*>(data), size);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void no_flush(png_structp) {}
+
 // What one PNG holds: rows of `row_bytes` from `pixels`, palette indices when `palette` is
 // not empty, else 8-bit RGB.
 struct Image {
@@ -34,9 +44,8 @@ struct Image {
   std::span<const Rgb> palette;
 };
 
-// libpng reports errors by longjmp, so nothing here may own resources that need
-// destructors; the caller keeps the strings and the file.
-bool encode(std::FILE* file, const Image& image, const char* title, Failure& failure) {
+// Nothing here may own resources that need destructors; the caller keeps the strings.
+bool encode(std::string& out, const Image& image, const char* title, Failure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -48,7 +57,7 @@ bool encode(std::FILE* file, const Image& image, const char* title, Failure& fai
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, append, no_flush);
   const bool indexed = !image.palette.empty();
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -80,48 +89,30 @@ bool encode(std::FILE* file, const Image& image, const char* title, Failure& fai
   return true;
 }
 
-void write_image(const std::string& path, const Image& image, std::string_view title) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  // Only a regular file is removed on failure: a device or pipe named on the command line
-  // is not ours to delete.
-  struct stat st {};
-  const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+std::string encode_image(const Image& image, std::string_view title) {
   const std::string title_text(title);
+  std::string out;
   Failure failure;
-  bool ok = encode(file, image, title_text.c_str(), failure);
-  if (ok && std::fflush(file) != 0) {
-    ok = false;
-    std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-  }
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-  }
-  if (!ok) {
-    if (regular) std::remove(path.c_str());
-    throw std::runtime_error("cannot write " + path + ": " + failure.message);
-  }
+  if (!encode(out, image, title_text.c_str(), failure))
+    throw std::runtime_error(std::string("cannot make the PNG picture: ") + failure.message);
+  return out;
 }
 
 }  // namespace
 
-void write_png(const std::string& path, const Raster& raster, std::span<const Rgb> palette,
-               std::string_view title) {
+std::string encode_png(const Raster& raster, std::span<const Rgb> palette, std::string_view title) {
   if (palette.empty() || palette.size() > 256)
     throw std::invalid_argument("a PNG palette holds 1 to 256 colours");
-  write_image(
-      path,
+  return encode_image(
       {raster.width, raster.height, raster.pixels.data(), static_cast<std::size_t>(raster.width), palette},
       title);
 }
 
-void write_rgb_png(const std::string& path, int width, int height, std::span<const std::uint8_t> rgb,
-                   std::string_view title) {
+std::string encode_rgb_png(int width, int height, std::span<const std::uint8_t> rgb, std::string_view title) {
   if (width <= 0 || height <= 0 ||
       rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
     throw std::invalid_argument("an RGB picture holds 3 bytes for each of its width x height pixels");
-  write_image(path, {width, height, rgb.data(), static_cast<std::size_t>(width) * 3, {}}, title);
+  return encode_image({width, height, rgb.data(), static_cast<std::size_t>(width) * 3, {}}, title);
 }
 
 }  // namespace picture

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/bios_keys.h"
+#include "pc/printable.h"
 
 namespace session {
 
@@ -47,7 +48,7 @@ std::uint16_t named_key(std::string_view token) {
 }
 
 [[noreturn]] void bad(std::string_view token, const char* why) {
-  throw std::invalid_argument("key list: \"" + std::string(token) + "\" " + why);
+  throw std::invalid_argument("key list: \"" + pc::printable(token) + "\" " + why);
 }
 
 }  // namespace

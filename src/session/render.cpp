@@ -43,4 +43,10 @@ Rendered render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink, const
       session, [&] { pc::replay(trace, session.machine()); }, sink, hearing);
 }
 
+Rendered render_trace(pc::TraceReader& trace, dsp::SampleSink& sink, const Hearing& hearing) {
+  Session session;
+  return render(
+      session, [&] { pc::replay(trace, session.machine()); }, sink, hearing);
+}
+
 }  // namespace session

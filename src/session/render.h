@@ -35,5 +35,7 @@ std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset&
 
 // Renders a trace through a fresh machine, sample 0 at the trace's time 0, up to its end.
 Rendered render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink, const Hearing& hearing = {});
+// The same, reading the trace as it goes: memory stays bounded whatever its length.
+Rendered render_trace(pc::TraceReader& trace, dsp::SampleSink& sink, const Hearing& hearing = {});
 
 }  // namespace session

@@ -114,9 +114,18 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
       // The loudspeaker and its volume.
       {"render swanson --speaker nosuch -o DIR/s.wav",
        "vornaby: --speaker \"nosuch\" is not a speaker model; the models are ideal, cone, piezo"},
-      {"--volume abc render swanson -o DIR/s.wav", "vornaby: --volume \"abc\" is not a gain from -60 to +12 dB"},
-      {"render swanson --volume 200 -o DIR/s.wav", "vornaby: --volume \"200\" is not a gain from -60 to +12 dB"},
+      {"--volume abc render swanson -o DIR/s.wav",
+       "vornaby: --volume \"abc\" is not a gain from -60 to +12 dB"},
+      {"render swanson --volume 200 -o DIR/s.wav",
+       "vornaby: --volume \"200\" is not a gain from -60 to +12 dB"},
       {"trace siren --speaker cone", "vornaby: --speaker does not apply to trace; see vornaby trace --help"},
+      // Jobs.
+      {"render --all -j 0 -o DIR",
+       "vornaby: --jobs \"0\" is not a number of jobs, 1 or more; see vornaby render --help"},
+      {"render --all --jobs -2 -o DIR",
+       "vornaby: --jobs \"-2\" is not a number of jobs, 1 or more; see vornaby render --help"},
+      {"render --all --jobs many -o DIR",
+       "vornaby: --jobs \"many\" is not a number of jobs, 1 or more; see vornaby render --help"},
       // Every name list shows is known.
       {"trace QUIT!", "vornaby: \"QUIT!\" plays nothing: the item leaves the demo"},
       {"play farewell_screen", "vornaby: \"farewell_screen\" plays nothing: the item leaves the demo"},
@@ -138,6 +147,32 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
 
 // VORNABY_SPEAKER chooses the model where --speaker does not; a bad one is refused by the
 // commands that make sound, and means nothing to the others.
+// Renders run in parallel and give the files a one-job run gives, byte for byte.
+TEST(Commands, ParallelRendersWriteTheSameFilesAsOneJob) {
+  const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-jobs-" + std::to_string(getpid()));
+  const char* names = "expire arcade1 ringing swanson fart karate";
+  ASSERT_EQ(vornaby(std::string("render ") + names + " -j 1 -o " + (dir / "one").string()).status, 0);
+  ASSERT_EQ(vornaby(std::string("render ") + names + " --jobs 4 --format flac -o " + (dir / "fourf").string())
+                .status,
+            0);
+  ASSERT_EQ(
+      vornaby(std::string("render ") + names + " -j 1 --format flac -o " + (dir / "onef").string()).status,
+      0);
+  ASSERT_EQ(vornaby(std::string("render ") + names + " --jobs 4 -o " + (dir / "four").string()).status, 0);
+  const auto bytes = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  int files = 0;
+  for (const auto& [one, four] : {std::pair{"one", "four"}, std::pair{"onef", "fourf"}})
+    for (const auto& e : fs::directory_iterator(dir / one)) {
+      ++files;
+      EXPECT_EQ(bytes(e.path()), bytes(dir / four / e.path().filename())) << e.path();
+    }
+  EXPECT_EQ(files, 12);
+  fs::remove_all(dir);
+}
+
 TEST(Commands, TheSpeakerModelComesFromTheEnvironmentUnlessGiven) {
   const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-speaker-" + std::to_string(getpid()));
   fs::create_directories(dir);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The documents against the built program: the manual page has every subcommand and option
-// that --help and each subcommand's --help print, where they belong; the README's picture of
-// the main screen is the one the program shows.
+// that --help and each subcommand's --help print, where they belong; the README's pictures
+// are the ones the program draws.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -190,27 +190,43 @@ TEST(ManPage, HelpParsingFindsWhatTheCheckRestsOn) {
   EXPECT_FALSE(has_word("render --all-of-it", "--all"));
 }
 
-TEST(Readme, ShowsTheMainScreenTheProgramShows) {
-  std::ifstream in(source_dir() / "README.md");
-  ASSERT_TRUE(in) << "no README.md under " << source_dir();
-  std::stringstream readme;
-  readme << in.rdbuf();
-  const std::string text = readme.str();
-  const auto open = text.find("```\n", text.find("main screen"));
-  ASSERT_NE(open, std::string::npos) << "no picture of the main screen";
-  const auto close = text.find("```", open + 4);
-  ASSERT_NE(close, std::string::npos);
-  const std::string picture = text.substr(open + 4, close - open - 4);
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
-  // The screen dump: 25 lines of characters first, then the attributes.
-  std::istringstream dump(output("headless --keys ''", 3));
-  std::string screen;
-  std::string line;
-  for (int row = 0; row < 25 && std::getline(dump, line); ++row) {
-    line.erase(line.find_last_not_of(' ') + 1);
-    screen += line + "\n";
+// The README's pictures are those scripts/screenshots draws, and what the program draws now
+// for the same keys.
+TEST(Readme, ShowsThePicturesTheProgramDraws) {
+  const std::string readme = file_bytes(source_dir() / "README.md");
+  ASSERT_FALSE(readme.empty()) << "no README.md under " << source_dir();
+  std::istringstream script(file_bytes(source_dir() / "scripts" / "screenshots"));
+  int shots = 0;
+  for (std::string line; std::getline(script, line);) {
+    // shot NAME "KEYS"
+    const auto space = line.find(' ', 5);
+    if (!line.starts_with("shot ") || space == std::string::npos || line.size() < space + 3 ||
+        line[space + 1] != '"' || line.back() != '"')
+      continue;
+    ++shots;
+    const std::string name = line.substr(5, space - 5),
+                      keys = line.substr(space + 2, line.size() - space - 3);
+    SCOPED_TRACE(name);
+    EXPECT_NE(readme.find("](docs/screens/" + name + ".png)"), std::string::npos) << "the README lacks it";
+    const fs::path drawn = fs::temp_directory_path() / ("vornaby_docs_" + name + ".png");
+    const std::string cmd = binary() + " headless --keys '" + keys + "' --aspect --screen /dev/null --png " +
+                            drawn.string() + " 2>/dev/null";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc) && (WEXITSTATUS(rc) == 0 || WEXITSTATUS(rc) == 3)) << cmd;
+    const std::string want = file_bytes(drawn);
+    fs::remove(drawn);
+    EXPECT_FALSE(want.empty());
+    EXPECT_TRUE(file_bytes(source_dir() / "docs" / "screens" / (name + ".png")) == want)
+        << "docs/screens/" << name << ".png is not what the program draws: run scripts/screenshots";
   }
-  EXPECT_EQ(picture, screen);
+  EXPECT_EQ(shots, 3) << "scripts/screenshots draws the main screen, a pull-down and the farewell";
 }
 
 }  // namespace

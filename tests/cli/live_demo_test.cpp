@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +25,8 @@ using testing_support::PtyRun;
 
 // SDL's disk driver stands in for a sound card that is unplugged after 64 KiB (a third of a
 // second) of sound: writing past the shell's file size limit fails and SDL reports the
-// device gone. The demo plays on, silent, and says so once the terminal is itself again.
+// device gone. The demo plays on, silent, says so under its screen, and once more when the
+// terminal is itself again.
 TEST(LiveDemo, GoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAfterTheTerminalIsRestored) {
   const fs::path raw = fs::temp_directory_path() / ("vornaby-live-" + std::to_string(getpid()) + ".raw");
   PtyRun pty("trap '' XFSZ; ulimit -f 128; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
@@ -44,16 +46,46 @@ TEST(LiveDemo, GoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAfterTheTerminalIsResto
 
   const std::string& out = pty.output();
   const std::string notice = "vornaby: the sound card went away during play; the rest was silent";
-  const std::size_t said = out.find(notice);
-  ASSERT_NE(said, std::string::npos) << out;
-  EXPECT_EQ(out.find(notice, said + 1), std::string::npos) << "said twice";
   const std::size_t restored = out.rfind("\x1b[?1049l");  // back from the alternate screen
   ASSERT_NE(restored, std::string::npos);
-  EXPECT_LT(restored, said);
+  // Under the screen while it runs (the terminal has 30 lines), once on stderr at the end.
+  const std::size_t shown = out.find(notice);
+  ASSERT_NE(shown, std::string::npos) << out;
+  EXPECT_LT(shown, restored);
+  const std::size_t said = out.find(notice, restored);
+  ASSERT_NE(said, std::string::npos) << out;
+  EXPECT_EQ(out.find(notice, said + 1), std::string::npos) << "said twice";
   // The farewell's question, printed as the run ended, comes before the notice too.
   const std::size_t farewell = out.rfind("Do these sound all right");
   ASSERT_NE(farewell, std::string::npos);
   EXPECT_LT(farewell, said);
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal type without what the screen needs gets one line, like an unknown one, and no
+// escape sequence reaches it.
+TEST(LiveDemo, ATerminalWithoutCursorAddressingGetsOneLineAndStatus1) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"dumb",
+       "vornaby: the terminal type \"dumb\" has no cursor addressing (cup); set TERM to your "
+       "terminal's type"},
+      {"no-such-terminal", "is not in the terminfo database"},
+  };
+  for (const auto& [type, message] : cases) {
+    // ncurses keeps one allocation of a newterm that failed; under the sanitizers it would
+    // be reported on this same terminal.
+    PtyRun pty(std::string("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy TERM=") + type + " exec " +
+               binary());
+    EXPECT_EQ(pty.wait_exit(5s), 1) << type;
+    EXPECT_NE(pty.output().find(message), std::string::npos) << pty.output();
+    EXPECT_EQ(std::count(pty.output().begin(), pty.output().end(), '\n'), 1) << pty.output();
+    EXPECT_EQ(pty.output().find('\x1b'), std::string::npos) << type;
+    // The terminal's own modes, as before: its newline still starts the line.
+    EXPECT_NE(pty.output().find("\r\n"), std::string::npos) << type;
+  }
 }
 
 }  // namespace

@@ -49,19 +49,25 @@ TEST_F(DeviceSinkTest, WritingMoreThanTheRingHoldsWaitsForRoom) {
   EXPECT_GE(sink_->played(), tone.size() - desktop::DeviceSink::kRingSamples);
 }
 
-TEST_F(DeviceSinkTest, UnderrunsAreCountedOnlyOnceSamplesFlow) {
+TEST_F(DeviceSinkTest, UnderrunsAreCountedOnlyOnceAPeriodWasQueued) {
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(sink_->underruns(), 0u) << "before the first write the card plays silence by design";
-  const std::vector<float> few(100, 0.1f);
+  const std::vector<float> few(sink_->period() / 2, 0.1f);
   sink_->write(few);
-  sink_->wait_until_played(100);
+  sink_->wait_until_played(few.size());
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(sink_->underruns(), 0u) << "less than a period: the stream had not started";
+  const std::vector<float> periods(4 * sink_->period(), 0.1f);  // a callback meanwhile leaves three
+  sink_->write(periods);
+  sink_->wait_until_played(sink_->written());
   std::this_thread::sleep_for(30ms);  // several periods with nothing queued
   EXPECT_GT(sink_->underruns(), 0u);
 }
 
+// The card's callback wakes the pacer's waits: each ends once the card has taken enough.
 TEST_F(DeviceSinkTest, DevicePacerKeepsTheProducerWithinItsLead) {
   desktop::DevicePacer pacer(*sink_);
-  EXPECT_GE(pacer.lead(), 2 * sink_->period());
+  EXPECT_EQ(pacer.lead(), sink_->period());
   const std::vector<float> slice(240, 0.0f);  // 5 ms, as between two syncs
   std::uint64_t produced = 0;
   for (int i = 0; i < 40; ++i) {

@@ -63,6 +63,24 @@ TEST_F(FileSinkTest, WritesSixteenBitMonoAt48kHzInTheFormatOfTheName) {
   }
 }
 
+TEST_F(FileSinkTest, AFileLargerThanOneBufferIsWholeWithItsHeader) {
+  // Past 8 MiB the bytes go out before the end, and the header is completed afterwards.
+  std::vector<float> ramp(6'000'001);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i % 60'000) / 30'000.0f - 1.0f;
+  for (const char* name : {"long.wav", "long.flac"}) {
+    desktop::FileSink sink(path(name));
+    for (std::size_t at = 0; at < ramp.size(); at += 240'000)
+      sink.write(std::span(ramp).subspan(at, std::min<std::size_t>(240'000, ramp.size() - at)));
+    sink.close();
+    const Read r = read(path(name));
+    ASSERT_EQ(r.samples.size(), ramp.size()) << name;
+    EXPECT_EQ(fs::file_size(path(name)) > 8u << 20, std::string(name) == "long.wav");
+    for (std::size_t i = 0; i < ramp.size(); i += 997)
+      ASSERT_EQ(r.samples[i], static_cast<short>(std::lround(ramp[i] * 32767))) << name << " sample " << i;
+    EXPECT_EQ(r.samples.back(), static_cast<short>(std::lround(ramp.back() * 32767)));
+  }
+}
+
 TEST_F(FileSinkTest, RoundsSymmetricallyAndClampsFullScale) {
   const float in[] = {0.25f, -0.25f, 1.5f, -1.5f, 0.0f};
   {
@@ -96,29 +114,21 @@ TEST_F(FileSinkTest, UnwritablePathGivesOneLineNamingIt) {
   }
 }
 
-TEST_F(FileSinkTest, AnUnfinishedFileIsRemoved) {
+// Only close() puts the file in place; a sink destroyed before leaves the old file as it was.
+TEST_F(FileSinkTest, AnUnfinishedFileLeavesTheOldOneAndNothingElse) {
   {
-    desktop::FileSink sink(path("abandoned.flac"));
-    const std::vector<float> silence(1000);
-    sink.write(silence);
-    EXPECT_TRUE(fs::exists(path("abandoned.flac")));
+    desktop::FileSink sink(path("kept.wav"));
+    sink.write(std::vector<float>(1000, 0.5f));
+    sink.close();
   }
-  EXPECT_FALSE(fs::exists(path("abandoned.flac")));
-}
-
-TEST_F(FileSinkTest, AFailedWriteThrowsAndLeavesNothing) {
-  // A name on a full disk: every write fails.
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", path("full.wav"));
-  const std::vector<float> tone(48'000, 0.25f);
-  EXPECT_THROW(
-      {
-        desktop::FileSink sink(path("full.wav"));
-        for (int i = 0; i < 10; ++i) sink.write(tone);
-        sink.close();
-      },
-      std::runtime_error);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(path("full.wav"))));
+  const Read good = read(path("kept.wav"));
+  for (const char* name : {"kept.wav", "new.flac"}) {
+    desktop::FileSink sink(path(name));
+    sink.write(std::vector<float>(5000, -0.5f));
+  }
+  EXPECT_EQ(read(path("kept.wav")).samples, good.samples);
+  EXPECT_FALSE(fs::exists(path("new.flac")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(LiveAudio, WithoutASoundCardPlaysSilentlyAndSaysSo) {
   session::Session session;
   desktop::LiveAudio live;
   session.sound_to(live);
-  session::KeylessHost host([&live] { live.sync(); });
+  session::KeylessHost host([&live, &session] { live.sync(session.machine()); });
   session.attach(host);
   session.run([&session] {
     tones::tone_on(1000);
@@ -32,6 +32,27 @@ TEST(LiveAudio, WithoutASoundCardPlaysSilentlyAndSaysSo) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
+// With a card the machine syncs four times a period (from the first sync on), so that the
+// pacing can keep no more than a period queued and still take keys soon after each callback.
+TEST(LiveAudio, WithACardTheMachineSyncsFourTimesAPeriod) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  session::Session session;
+  desktop::LiveAudio live;
+  if (!live.open()) GTEST_SKIP() << live.notice();
+  const std::size_t period = live.device()->period();
+  session.sound_to(live);
+  int syncs = 0;
+  session::KeylessHost host([&] {
+    ++syncs;
+    live.sync(session.machine());
+  });
+  session.attach(host);
+  session.run([&session] { session.machine().idle(pc::from_ms(200)); });
+  live.finish();
+  EXPECT_GE(static_cast<std::size_t>(syncs), 4 * 190 * 48 / period);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 // The card goes away (SDL's disk driver on /dev/full fails its first write): the run goes on
 // silent, still held to real time, and says why.
 TEST(LiveAudio, WhenTheCardGoesAwayPlaysOnSilentlyPacedAndSaysSo) {
@@ -41,7 +62,7 @@ TEST(LiveAudio, WhenTheCardGoesAwayPlaysOnSilentlyPacedAndSaysSo) {
   desktop::LiveAudio live;
   ASSERT_TRUE(live.open()) << live.notice();
   session.sound_to(live);
-  session::KeylessHost host([&live] { live.sync(); });
+  session::KeylessHost host([&live, &session] { live.sync(session.machine()); });
   session.attach(host);
   const auto start = std::chrono::steady_clock::now();
   session.run([&session] {

@@ -233,6 +233,19 @@ TEST(BlepTable, NeighbouringPhasesMeetAndNoInputCanClip) {
   }
 }
 
+TEST(BlepTable, BuiltTableIsTheDesignBitForBit) {
+  // The table compiled in is the one design_table() computes, and both are the table the
+  // synthesizer has always used: FNV-1a over its bytes, pinned.
+  const auto& built = dsp::blep::table();
+  const dsp::blep::Table designed = dsp::blep::design_table();
+  EXPECT_EQ(std::memcmp(&built, &designed, sizeof built), 0);
+  static_assert(sizeof built == sizeof built.base + sizeof built.slope, "no padding bytes");
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (std::size_t i = 0; i < sizeof built; ++i)
+    hash = (hash ^ reinterpret_cast<const unsigned char*>(&built)[i]) * 0x100000001b3;
+  EXPECT_EQ(hash, 0xdfc35c40cfe41014u);
+}
+
 TEST(SpeakerSynth, ToneProgrammedThroughThePortsSoundsAt1000Hz) {
   pc::Machine machine;
   machine.out(0x43, 0xB6);

@@ -185,4 +185,25 @@ TEST_F(BiosVideo, RedirectedConsoleKeepsTheLinesWithLfFromTheFirstUntilExit) {
   std::fclose(file);
 }
 
+// A window's console: the text on the screen and the bell on the speaker, as on the
+// console device, and a copy of the text, without the bell, written at exit.
+TEST_F(BiosVideo, ConsoleDeviceWithACopyShowsTheTextAndWritesItAtExit) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  pc::Console console = pc::Console::device_with_copy(fileno(file));
+  machine_.set_console(&console);
+  pc::bios_set_cursor(3, 0);
+  pc::console_write("one\ntwo\a\n");
+  EXPECT_EQ(row_text(3), "one");
+  EXPECT_EQ(row_text(4), "two");
+  EXPECT_FALSE(writes().empty());  // the bell rang
+  EXPECT_EQ(std::ftell(file), 0);
+  EXPECT_THROW(pc::exit_program(0), pc::ProgramExit);
+  char text[32] = {};
+  ASSERT_EQ(pread(fileno(file), text, sizeof text, 0), 8);
+  EXPECT_STREQ(text, "one\ntwo\n");
+  machine_.set_console(nullptr);
+  std::fclose(file);
+}
+
 }  // namespace

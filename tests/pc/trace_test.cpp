@@ -58,15 +58,20 @@ TEST(TraceReader, RejectsBadInputNamingTheLine) {
       {head + "0 spin 0\n1 end\n", "line 3: count 0: a count-down runs 1 to 65536 times"},
       {"vornaby-trace 1\nclock 1\n966367641 end\n",
        "line 3: time 966367641 is past the end of the virtual clock (about 30 years)"},
-      {head + "0 \x1b]0;x\x07 1\n1 end\n", "line 3: unknown word ?]0;x?"},
-      {head + std::string("0 mark on\0e 1\n1 end\n", 20), "line 3: mark name on?e holds a control character"},
+      {head + "0 \xff\xfe]0;x 1\n1 end\n", "line 3: unknown word ??]0;x"},
+      // Not text: refused at the first such byte or at the line's limit, not read whole.
+      {head + "0 \x1b]0;x\x07 1\n1 end\n", "line 3: not a text file (byte 0x1B)"},
+      {head + std::string("0 mark on\0e 1\n1 end\n", 20), "line 3: not a text file (byte 0x00)"},
+      {std::string(100'000, '\0'), "line 1: not a text file (byte 0x00)"},
+      {head + "# " + std::string(5000, 'x') + "\n0 end\n", "line 3: line longer than 4096 bytes"},
+      {head + "0 end\n# nothing but comments after\n\n", ""},
       {head + "0 out 0x42 0x" + std::string(40, '9') + "\n1 end\n",
        "line 3: bad value 0x" + std::string(22, '9') + "..."},
   };
   for (const auto& [text, message] : cases) {
     try {
       parse(text);
-      ADD_FAILURE() << "accepted: " << text;
+      if (!message.empty()) ADD_FAILURE() << "accepted: " << text;
     } catch (const pc::TraceFormatError& e) {
       EXPECT_EQ(std::string(e.what()), message);
     }

@@ -2,14 +2,12 @@
 #include "picture/png_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,7 +38,8 @@ TEST(PngFile, ReadsBackAsTheSamePixelsAndSize) {
   const TempDir dir;
   const picture::Raster r = chart_of_a_sweep();
   const std::string path = (dir.path / "sweep.png").string();
-  picture::write_png(path, r, picture::chart::palette(), "sweep");
+  const std::string bytes = picture::encode_png(r, picture::chart::palette(), "sweep");
+  std::ofstream(path, std::ios::binary) << bytes;
   const testing_support::RgbPicture back = testing_support::read_png(path);
   ASSERT_TRUE(back.error.empty()) << back.error;
   ASSERT_EQ(back.width, 800);
@@ -58,7 +57,7 @@ TEST(PngFile, RgbPicturesReadBackAsTheSameBytes) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7919 % 251);
   const std::string path = (dir.path / "rgb.png").string();
-  picture::write_rgb_png(path, width, height, rgb, "rgb");
+  std::ofstream(path, std::ios::binary) << picture::encode_rgb_png(width, height, rgb, "rgb");
   const testing_support::RgbPicture back = testing_support::read_png(path);
   ASSERT_TRUE(back.error.empty()) << back.error;
   ASSERT_EQ(back.width, width);
@@ -68,51 +67,7 @@ TEST(PngFile, RgbPicturesReadBackAsTheSameBytes) {
       const std::size_t i = static_cast<std::size_t>((y * width + x) * 3);
       ASSERT_EQ(back.at(x, y), (picture::Rgb{rgb[i], rgb[i + 1], rgb[i + 2]})) << x << "," << y;
     }
-  EXPECT_THROW(picture::write_rgb_png(path, width, height + 1, rgb, ""), std::invalid_argument);
-  EXPECT_THROW(picture::write_rgb_png(path, 0, 0, {}, ""), std::invalid_argument);
+  EXPECT_THROW(picture::encode_rgb_png(width, height + 1, rgb, ""), std::invalid_argument);
+  EXPECT_THROW(picture::encode_rgb_png(0, 0, {}, ""), std::invalid_argument);
 }
-
-TEST(PngFile, AFileThatCannotBeWrittenIsOneLineAndNoFile) {
-  const TempDir dir;
-  const picture::Raster r(8, 8, 0);
-  const auto failure = [&](const std::string& path) {
-    try {
-      picture::write_png(path, r, picture::chart::palette(), "");
-    } catch (const std::runtime_error& e) {
-      return std::string(e.what());
-    }
-    return std::string("written");
-  };
-  const std::string missing = (dir.path / "no-such-folder" / "x.png").string();
-  const std::string message = failure(missing);
-  EXPECT_NE(message.find(missing), std::string::npos) << message;
-  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
-  EXPECT_EQ(message.find('\n'), std::string::npos);
-  EXPECT_NE(failure(dir.path.string()), "written") << "a folder";
-  EXPECT_TRUE(fs::is_directory(dir.path));
-}
-
-TEST(PngFile, AWriteThatFailsHalfwayLeavesNoFile) {
-  const TempDir dir;
-  const std::string path = (dir.path / "big.png").string();
-  const picture::Raster r = chart_of_a_sweep();
-  // Files may grow to 1 KB; the write past that fails with EFBIG instead of a signal.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string message;
-  try {
-    picture::write_png(path, r, picture::chart::palette(), "");
-  } catch (const std::runtime_error& e) {
-    message = e.what();
-  }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_NE(message.find("cannot write " + path), std::string::npos) << message;
-  EXPECT_FALSE(fs::exists(path));
-}
-
 }  // namespace

@@ -43,14 +43,17 @@ class PtyRun {
   PtyRun& operator=(const PtyRun&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The pseudo-terminal's master side: its modes are the terminal's (tcgetattr, tcsetattr).
+  int master() const { return fd_; }
   const std::string& output() const { return out_; }
 
-  // Reads output until it contains `text` or `limit` passes.
-  bool read_until(const std::string& text, std::chrono::milliseconds limit) {
+  // Reads output until it contains `text` (from byte `from` on) or `limit` passes.
+  bool read_until(const std::string& text, std::chrono::milliseconds limit, std::size_t from = 0) {
     const auto end = Clock::now() + limit;
-    while (out_.find(text) == std::string::npos && Clock::now() < end)
+    while (out_.find(text, from) == std::string::npos && Clock::now() < end)
       if (!read_for(10)) break;
-    return out_.find(text) != std::string::npos;
+    return out_.find(text, from) != std::string::npos;
   }
   // Reads output for this long.
   void drain(std::chrono::milliseconds d) {

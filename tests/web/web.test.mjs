@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition in Debian's chromium, headless. Needs VORNABY_SITE (the URL build-web/site
-// is served at) and VORNABY_BUILD (the native build folder, for vornaby and the reference
-// tools of tests/web/tools); scripts/test-web sets both.
+// is served at) and VORNABY_BUILD (the native build folder, for vornaby); scripts/test-web
+// sets both.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -46,14 +46,15 @@ async function start(page) {
   await page.waitForFunction((n) => vornabyProbe.runs > n && vornabyProbe.firstFrameMs !== null, runs);
 }
 
-// The native run of the demo on the key list `keys` (as `vornaby headless --keys` reads it):
-// its last VGA frame at 4:3, as the page shows it at a window of this size, and the pixels that
-// depend on the blink phase (of blinking text and the cursor's underline), at which the page's
-// frame may be drawn at another moment.
+// The native run of the demo on the key list `keys` (`vornaby headless --keys`): its last VGA
+// frame at 4:3, as the page shows it at a window of this size, and the pixels that depend on
+// the blink phase (of blinking text and the cursor's underline), at which the page's frame may
+// be drawn at another moment.
 function nativeFrame(keys) {
   const name = join(work, `frame-${keys.replace(/\W/g, '_')}`);
-  execFileSync(join(build, 'web_frame_dump'),
-    ['--keys', keys, '--png', `${name}.png`, '--aspect', '--screen', `${name}.txt`]);
+  const run = spawnSync(join(build, 'vornaby'),
+    ['headless', '--keys', keys, '--png', `${name}.png`, '--aspect', '--screen', `${name}.txt`]);
+  assert.ok(run.status === 3 || run.status === 0, `headless: ${run.stderr}`); // 3: the key list ran out
   const png = readPng(readFileSync(`${name}.png`));
   assert.deepEqual([png.width, png.height], [kWidth, kHeight]);
   const lines = readFileSync(`${name}.txt`, 'utf8').split('\n');

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontends/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "pc/bios_keys.h"
 
@@ -32,79 +34,68 @@ std::array<int, 2> numbers(const std::string& params) {
   return n;
 }
 
-// xterm's modifier parameter: 1 + (shift 1, alt 2, ctrl 4). Shift leaves these keys as they
-// are; Ctrl gives the codes the BIOS has for Ctrl with them; anything else has none.
-std::uint16_t modified(std::uint16_t key, int modifier) {
-  if (modifier <= 2) return key;
-  if (modifier != 5) return 0;
-  switch (key) {
-    case pc::keys::kLeft:
-      return pc::keys::kCtrlLeft;
-    case pc::keys::kRight:
-      return pc::keys::kCtrlRight;
-    case pc::keys::kHome:
-      return pc::keys::kCtrlHome;
-    case pc::keys::kEnd:
-      return pc::keys::kCtrlEnd;
-    case pc::keys::kPageUp:
-      return pc::keys::kCtrlPageUp;
-    case pc::keys::kPageDown:
-      return pc::keys::kCtrlPageDown;
-    default:
-      return 0;
-  }
+using pc::keys::Key;
+
+// A key with xterm's modifier parameter, 1 + (shift 1, alt 2, ctrl 4), through the BIOS's
+// table; meta, and parameters past every modifier, have no code.
+std::uint16_t modified(std::optional<Key> key, int modifier) {
+  if (!key || modifier > 8) return 0;
+  const int held = std::max(modifier - 1, 0);
+  return pc::keys::key_code(*key,
+                            {.shift = (held & 1) != 0, .ctrl = (held & 4) != 0, .alt = (held & 2) != 0});
 }
 
-std::uint16_t cursor_key(std::uint8_t final_byte) {
+std::optional<Key> cursor_key(std::uint8_t final_byte) {
   switch (final_byte) {
     case 'A':
-      return pc::keys::kUp;
+      return Key::up;
     case 'B':
-      return pc::keys::kDown;
+      return Key::down;
     case 'C':
-      return pc::keys::kRight;
+      return Key::right;
     case 'D':
-      return pc::keys::kLeft;
+      return Key::left;
     case 'H':
-      return pc::keys::kHome;
+      return Key::home;
     case 'F':
-      return pc::keys::kEnd;
+      return Key::end;
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 
-std::uint16_t function_key(int n) { return static_cast<std::uint16_t>(pc::keys::kF1 + ((n - 1) << 8)); }
+Key function_key(int n) { return static_cast<Key>(static_cast<int>(Key::f1) + n - 1); }
 
 // The keys that send CSI n ~ (VT220 style, as xterm, tmux, rxvt and the Linux console do).
-std::uint16_t tilde_key(int n) {
+std::optional<Key> tilde_key(int n) {
   switch (n) {
     case 1:
     case 7:
-      return pc::keys::kHome;
+      return Key::home;
     case 2:
-      return pc::keys::kInsert;
+      return Key::insert;
     case 3:
-      return pc::keys::kDelete;
+      return Key::del;
     case 4:
     case 8:
-      return pc::keys::kEnd;
+      return Key::end;
     case 5:
-      return pc::keys::kPageUp;
+      return Key::page_up;
     case 6:
-      return pc::keys::kPageDown;
+      return Key::page_down;
     default:
       break;
   }
   if (n >= 11 && n <= 15) return function_key(n - 10);
   if (n >= 17 && n <= 21) return function_key(n - 11);
-  return 0;  // F11 and F12 exist only on the enhanced keyboard's service
+  if (n == 23 || n == 24) return function_key(n - 12);
+  return std::nullopt;
 }
 
 std::uint16_t ss3_key(std::uint8_t b) {
-  if (std::uint16_t k = cursor_key(b)) return k;
-  if (b >= 'P' && b <= 'S') return function_key(b - 'P' + 1);
-  if (b == 'M') return pc::keys::kEnter;  // keypad Enter in application mode
+  if (const std::optional<Key> k = cursor_key(b)) return pc::keys::key_code(*k);
+  if (b >= 'P' && b <= 'S') return pc::keys::key_code(function_key(b - 'P' + 1));
+  if (b == 'M') return pc::keys::key_code(Key::enter);  // keypad Enter in application mode
   return 0;
 }
 
@@ -115,7 +106,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<std::uint16_t>& keys) 
 }
 
 void KeyDecoder::expire(std::vector<std::uint16_t>& keys) {
-  if (state_ == State::escape) keys.push_back(pc::keys::kEsc);
+  if (state_ == State::escape) keys.push_back(pc::keys::key_code(Key::escape));
   state_ = State::ground;
 }
 
@@ -169,7 +160,7 @@ void KeyDecoder::byte(std::uint8_t b, std::vector<std::uint16_t>& keys) {
         // Alt-Shift-P and Alt-Shift-X.
         state_ = State::string;
       } else if (b == kEscByte) {
-        keys.push_back(pc::keys::kEsc);
+        keys.push_back(pc::keys::key_code(Key::escape));
         state_ = State::escape;
       } else if (b >= 0x80) {
         if (utf8_) start_utf8(b, true);  // Alt with a non-ASCII character: no BIOS code
@@ -201,7 +192,7 @@ void KeyDecoder::byte(std::uint8_t b, std::vector<std::uint16_t>& keys) {
       if (b < 0x20)
         ground(b, keys);  // cut off, as a CSI sequence is
       else if (b >= 'A' && b <= 'E')
-        emit(keys, function_key(b - 'A' + 1));
+        emit(keys, pc::keys::key_code(function_key(b - 'A' + 1)));
       return;
 
     case State::ss3:
@@ -235,7 +226,7 @@ void KeyDecoder::byte(std::uint8_t b, std::vector<std::uint16_t>& keys) {
       utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3Fu);
       if (--utf8_left_ > 0) return;
       state_ = State::ground;
-      if (!utf8_alt_ && utf8_cp_ >= 0x80 && utf8_cp_ <= 0xFF)
+      if (utf8_meta_ && !utf8_alt_ && utf8_cp_ >= 0x80 && utf8_cp_ <= 0xFF)
         emit(keys, pc::keys::alt_key(static_cast<std::uint8_t>(utf8_cp_ & 0x7F)));
       return;
   }
@@ -243,13 +234,13 @@ void KeyDecoder::byte(std::uint8_t b, std::vector<std::uint16_t>& keys) {
 
 void KeyDecoder::dispatch_csi(std::uint8_t final_byte, std::vector<std::uint16_t>& keys) {
   const std::array<int, 2> n = numbers(params_);
-  if (std::uint16_t k = cursor_key(final_byte)) {
+  if (const std::optional<Key> k = cursor_key(final_byte)) {
     // Plain, or "1;m" with a modifier.
     if (n[0] <= 1) emit(keys, modified(k, n[1]));
   } else if (final_byte == '~') {
     emit(keys, modified(tilde_key(n[0]), n[1]));
   } else if (final_byte == 'Z' && params_.empty()) {
-    keys.push_back(pc::keys::kShiftTab);
+    keys.push_back(pc::keys::key_code(Key::tab, {.shift = true}));
   }
 }
 

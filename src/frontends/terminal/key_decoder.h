@@ -17,8 +17,11 @@ class KeyDecoder {
   // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
   static constexpr int kEscapeTimeoutMs = 40;
 
-  // In a UTF-8 locale, characters U+0080-U+00FF are the meta bit as xterm encodes it there.
-  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+  // In a UTF-8 locale bytes from 0x80 on are UTF-8, and a character the BIOS has no code for
+  // (anything past ASCII: 'é', 'ø', '€') is ignored. Elsewhere they are the meta bit: Alt.
+  // `utf8_meta` is for a terminal known to send Alt as the meta bit in UTF-8 (xterm's
+  // eightBitInput): there U+0080-U+00FF are Alt with the character less 0x80.
+  explicit KeyDecoder(bool utf8 = true, bool utf8_meta = false) : utf8_(utf8), utf8_meta_(utf8_meta) {}
 
   void feed(std::string_view bytes, std::vector<std::uint16_t>& keys);
   // No byte came within the escape timeout: a lone ESC is the Esc key, a cut-off sequence
@@ -35,6 +38,7 @@ class KeyDecoder {
   void start_utf8(std::uint8_t lead, bool alt);
 
   bool utf8_;
+  bool utf8_meta_;
   State state_ = State::ground;
   std::string params_;
   bool csi_dropped_ = false;  // private or intermediate bytes, or too long: drop at the end

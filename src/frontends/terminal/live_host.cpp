@@ -11,6 +11,9 @@ namespace {
 
 using Ms = std::chrono::duration<double, std::milli>;
 
+// A wait for a key with a hook ends this soon after a sync handed a key over.
+constexpr pc::VTime kIdleStep = pc::from_ns(100'000);
+
 int ceil_ms(LiveHost::Clock::duration d) {
   return static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(d).count()));
 }
@@ -28,6 +31,7 @@ void LiveHost::take_input(pc::Machine& machine, int timeout_ms) {
              now - escape_since_ >= std::chrono::milliseconds(KeyDecoder::kEscapeTimeoutMs)) {
     decoder_.expire(keys_);
   }
+  if (terminal_.screen_hidden()) return;
   for (std::uint16_t k : keys_) machine.press_key(k);
   keys_.clear();
 }
@@ -78,6 +82,13 @@ void LiveHost::pace(pc::Machine& machine) {
 void LiveHost::wait_for_key(pc::Machine& machine) {
   desktop::throw_if_stopped();
   if (machine.screen().version() != shown_version_ || desktop::repaint_pending()) present(machine);
+  if (hook_) {
+    // The hook holds virtual time to what is heard, the sound card's clock: the syncs on the
+    // way take the keys, and the queue stays as full as while an effect plays.
+    const pc::VTime end = machine.now() + pc::from_ms(static_cast<std::uint64_t>(kKeyWait.count()));
+    while (machine.now() < end && !machine.keyboard().has_key()) machine.idle(kIdleStep);
+    return;
+  }
   const Clock::time_point start = Clock::now();
   int timeout = ceil_ms(kKeyWait);
   if (decoder_.pending()) timeout = std::min(timeout, escape_wait_ms(start));

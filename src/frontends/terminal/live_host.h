@@ -19,13 +19,14 @@ class LiveHost final : public pc::Host {
  public:
   using Clock = std::chrono::steady_clock;
   // Called at every sync after the keys and the screen: the sound output drains the speaker
-  // there and paces the run against the sound card. Without one the host paces on the host
-  // clock, so that virtual time never runs more than kMaxLead ahead of real time.
+  // there and paces the run against the sound card, also while the program waits for a key.
+  // Without one the host paces on the host clock, so that virtual time never runs more than
+  // kMaxLead ahead of real time.
   using SyncHook = std::function<void(pc::Machine&)>;
 
   static constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
   static constexpr auto kMaxLead = std::chrono::milliseconds(20);
-  // Shorter than the sound queue (about 20 ms), so a wait for a key never lets it run dry.
+  // One wait for a key, after which the program looks at its keyboard buffer again.
   static constexpr auto kKeyWait = std::chrono::milliseconds(10);
 
   explicit LiveHost(TerminalIo& terminal, SyncHook hook = {}) : terminal_(terminal), hook_(std::move(hook)) {}
@@ -34,7 +35,8 @@ class LiveHost final : public pc::Host {
   void wait_for_key(pc::Machine& machine) override;
 
  private:
-  // Reads what the terminal sent within `timeout_ms` and hands the keys over.
+  // Reads what the terminal sent within `timeout_ms` and hands the keys over, or holds them
+  // while the terminal does not show the screen.
   void take_input(pc::Machine& machine, int timeout_ms);
   void present(pc::Machine& machine);
   void pace(pc::Machine& machine);
@@ -42,7 +44,7 @@ class LiveHost final : public pc::Host {
 
   TerminalIo& terminal_;
   SyncHook hook_;
-  KeyDecoder decoder_{terminal_.utf8()};
+  KeyDecoder decoder_{terminal_.utf8(), terminal_.utf8_meta()};
   std::vector<std::uint16_t> keys_;
   Clock::time_point escape_since_{};
   std::uint64_t shown_version_ = ~std::uint64_t{0};

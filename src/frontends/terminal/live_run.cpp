@@ -13,8 +13,8 @@
 
 namespace term {
 
-int run_in_terminal(session::Session& session, const std::function<void()>& program,
-                    LiveHost::SyncHook hook) {
+int run_in_terminal(session::Session& session, const std::function<void()>& program, LiveHost::SyncHook hook,
+                    std::function<std::string()> notice) {
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>();
@@ -24,6 +24,11 @@ int run_in_terminal(session::Session& session, const std::function<void()>& prog
     return 1;
   }
   pc::Console console = isatty(STDOUT_FILENO) ? pc::Console{} : pc::Console{STDOUT_FILENO};
+  if (hook && notice)
+    hook = [&terminal, hook = std::move(hook), notice = std::move(notice)](pc::Machine& machine) {
+      hook(machine);
+      terminal->set_notice(notice());
+    };
   LiveHost host(*terminal, std::move(hook));
   session.attach(host);
   session.set_console(&console);

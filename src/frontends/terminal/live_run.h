@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <functional>
+#include <string>
 
 #include "frontends/terminal/live_host.h"
 #include "session/session.h"
@@ -9,11 +10,12 @@ namespace term {
 
 // Runs `program` in `session` in the user's terminal, with standard output as DOS gives it:
 // the console device on the emulated screen when stdout is the terminal, else the file or
-// pipe, flushed at exit. `hook` is the live host's per-sync hook (the sound's pacing).
+// pipe, flushed at exit. `hook` is the live host's per-sync hook (the sound's pacing);
+// `notice`, asked after it, is a line to show under the screen (no sound card), or empty.
 // Returns the exit status: the program's (0 when it returns), 128 + the signal that stopped
 // it, or 1 after one line on stderr when there is no terminal or standard output could not
 // be written.
 int run_in_terminal(session::Session& session, const std::function<void()>& program,
-                    LiveHost::SyncHook hook = {});
+                    LiveHost::SyncHook hook = {}, std::function<std::string()> notice = {});
 
 }  // namespace term

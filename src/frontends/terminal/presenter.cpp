@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontends/terminal/presenter.h"
 
+#include <algorithm>
+
+#include "pc/printable.h"
 #include "vga/cp437.h"
 
 namespace term {
@@ -46,13 +49,29 @@ std::string Presenter::too_small(int rows, int cols) {
   valid_ = false;
   rows_ = rows;
   cols_ = cols;
-  std::string message = "Vornaby needs a terminal of 80x25; this one is " + std::to_string(cols) + "x" +
-                        std::to_string(rows) + ". Please enlarge it.";
-  if (cols > 0 && message.size() > static_cast<std::size_t>(cols))
-    message.resize(static_cast<std::size_t>(cols));
+  const std::string message = "Vornaby needs a terminal of 80x25; this one is " + std::to_string(cols) + "x" +
+                              std::to_string(rows) + ". Please enlarge it.";
   out = kHideCursor;
   out += kResetAndClear;
-  out += message;
+  // Word-wrapped to the width, a line each (a word longer than the width is cut), as far as
+  // the rows go.
+  const auto width = static_cast<std::size_t>(std::max(cols, 1));
+  int row = 0;
+  std::string line;
+  const auto put_line = [&] {
+    if (row >= std::max(rows, 1)) return;
+    move_to(out, row++, 0);
+    out += line.substr(0, width);
+    line.clear();
+  };
+  for (std::size_t at = 0; at < message.size();) {
+    const std::size_t end = std::min(message.find(' ', at), message.size());
+    const std::string word = message.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > width) put_line();
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  if (!line.empty()) put_line();
   drawing_ = -1;
   cursor_on_ = false;
   return out;
@@ -84,6 +103,14 @@ std::string Presenter::update(const pc::TextScreen& screen, int rows, int cols) 
       at_col = c + 1 < kCols ? c + 1 : -1;
     }
   }
+  if (rows > kRows && (full || notice_changed_)) {
+    move_to(cells, kRows, 0);
+    cells += "\x1b[0m";
+    cells += notice_.substr(0, static_cast<std::size_t>(cols - 1));
+    cells += "\x1b[K";
+    drawing_ = -1;
+  }
+  notice_changed_ = false;
   const bool drew = !cells.empty();
 
   std::string out;
@@ -108,6 +135,14 @@ std::string Presenter::update(const pc::TextScreen& screen, int rows, int cols) 
   }
   cursor_on_ = want;
   return out;
+}
+
+void Presenter::set_notice(std::string text) {
+  // Only what a terminal shows as it is: the text comes from libraries' messages.
+  text = pc::printable(text, kCols * 2);
+  if (text == notice_) return;
+  notice_ = std::move(text);
+  notice_changed_ = true;
 }
 
 std::string Presenter::final_picture(const pc::TextScreen& screen, int cols) const {

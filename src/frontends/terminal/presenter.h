@@ -22,10 +22,16 @@ class Presenter {
   Presenter(ColorMode mode, bool utf8);
 
   // The bytes that bring the terminal from what it shows to `screen`; empty when nothing
-  // changed. A terminal smaller than 80 x 25 gets a one-line message instead.
+  // changed. A terminal smaller than 80 x 25 gets a request to enlarge it instead, wrapped
+  // to its width.
   std::string update(const pc::TextScreen& screen, int rows, int cols);
   // What the terminal shows is unknown (after a resize or a suspend): redraw all next time.
   void invalidate() { valid_ = false; }
+  // A line of the program's own (no sound card) under the screen, where the terminal has a
+  // line there; the emulated screen is never drawn over. Empty: none.
+  void set_notice(std::string text);
+  // The terminal shows the request to enlarge it rather than the screen.
+  bool asking_to_enlarge() const { return small_; }
 
   // The screen as lines for the normal screen after the run, clipped to `cols`: every row,
   // or the rows above the cursor when the cursor starts an empty rest of the screen (as the
@@ -49,6 +55,8 @@ class Presenter {
   int drawing_ = -1;  // the attribute the terminal draws with, -1 when unknown
   int cursor_row_ = -1, cursor_col_ = -1;
   bool cursor_on_ = false;
+  std::string notice_;
+  bool notice_changed_ = false;
 };
 
 }  // namespace term

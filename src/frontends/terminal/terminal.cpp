@@ -45,7 +45,7 @@ Terminal::Terminal() {
     throw NoTerminal("no terminal: cannot read the terminal's modes");
   }
   // The handlers go in before ncurses starts, so it keeps its own out of the way.
-  desktop::install_signal_handlers(desktop::TerminalModes{fd_, &shell_modes_, nullptr, {}, {}});
+  desktop::install_signal_handlers(desktop::TerminalModes{fd_, &shell_modes_, {}});
 
   const int ncurses_fd = fcntl(fd_, F_DUPFD_CLOEXEC, 3);
   file_ = ncurses_fd < 0 ? nullptr : fdopen(ncurses_fd, "r+");
@@ -59,6 +59,21 @@ Terminal::Terminal() {
                          ? std::string("the terminal type \"") + type +
                                "\" is not in the terminfo database; set TERM to your terminal's type"
                          : std::string("TERM is not set; set it to your terminal's type"));
+  }
+  // The presenter addresses the cursor and clears; a terminal that cannot (dumb, or a
+  // printing terminal) gets one line rather than a screen of escape sequences.
+  for (const auto& [name, what] :
+       {std::pair{"cup", "cursor addressing"}, std::pair{"clear", "a clear screen"}}) {
+    const char* s = tigetstr(name);
+    if (s != nullptr && s != reinterpret_cast<const char*>(-1)) continue;
+    const char* type = std::getenv("TERM");
+    delscreen(screen_);
+    std::fclose(file_);
+    tcsetattr(fd_, TCSADRAIN, &shell_modes_);  // newterm has set its own
+    desktop::uninstall_signal_handlers();
+    ::close(fd_);
+    throw NoTerminal(std::string("the terminal type \"") + (type ? type : "") + "\" has no " + what + " (" +
+                     name + "); set TERM to your terminal's type");
   }
   raw();
   noecho();
@@ -77,11 +92,14 @@ Terminal::Terminal() {
   const char* colorterm = std::getenv("COLORTERM");
   color_mode_ = choose_color_mode(colorterm ? colorterm : "", tigetnum("colors"));
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // xterm itself (it sets XTERM_VERSION) sends Alt as the meta bit by default, as UTF-8 in a
+  // UTF-8 locale; other terminals send an Esc prefix.
+  const char* xterm = std::getenv("XTERM_VERSION");
+  utf8_meta_ = utf8_ && xterm != nullptr && *xterm != '\0';
   presenter_ = std::make_unique<Presenter>(color_mode_, utf8_);
   enter_ = capability("smcup", "");
   leave_ = "\x1b[0m" + capability("cnorm", "\x1b[?25h") + capability("rmcup", "");
-  desktop::install_signal_handlers(
-      desktop::TerminalModes{fd_, &shell_modes_, &program_modes_, leave_, enter_});
+  desktop::install_signal_handlers(desktop::TerminalModes{fd_, &shell_modes_, leave_});
   open_ = true;
 }
 
@@ -90,25 +108,49 @@ Terminal::~Terminal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool Terminal::foreground() const { return tcgetpgrp(fd_) == getpgrp(); }
+
 void Terminal::leave() {
   open_ = false;
-  write("\x1b[0m" + capability("cnorm", "\x1b[?25h"));
-  endwin();
+  // Ended while in the background (a signal after bg): the terminal is the shell's, in the
+  // shell's modes, and touching it would stop the program for good.
+  const bool ours = foreground();
+  if (ours) {
+    write("\x1b[0m" + capability("cnorm", "\x1b[?25h"));
+    endwin();
+  }
   delscreen(screen_);
   std::fclose(file_);
-  tcsetattr(fd_, TCSADRAIN, &shell_modes_);
+  if (ours) tcsetattr(fd_, TCSADRAIN, &shell_modes_);
   desktop::uninstall_signal_handlers();
 }
 
 void Terminal::close(const pc::TextScreen& last) {
   if (!open_) return;
   leave();
+  if (!foreground()) return;
   winsize ws{};
   const int cols = ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : pc::TextScreen::kCols;
   write(presenter_->final_picture(last, cols));
 }
 
+void Terminal::take_back_after_stop() {
+  if (!desktop::take_continued()) return;
+  // Continued in the background (bg, or a SIGCONT while the shell has the terminal): the
+  // terminal is the shell's until the user brings the program back.
+  constexpr int kPollMs = 50;
+  while (tcgetpgrp(fd_) != getpgrp()) {
+    desktop::throw_if_stopped();
+    poll(nullptr, 0, kPollMs);
+  }
+  // The shell set its own modes meanwhile.
+  tcsetattr(fd_, TCSADRAIN, &program_modes_);
+  write(enter_);
+  presenter_->invalidate();
+}
+
 void Terminal::present(const pc::TextScreen& screen) {
+  take_back_after_stop();
   if (desktop::take_repaint() || rows_ == 0) {
     presenter_->invalidate();
     winsize ws{};
@@ -121,6 +163,12 @@ void Terminal::present(const pc::TextScreen& screen) {
     }
   }
   write(presenter_->update(screen, rows_, cols_));
+  shown_ = &screen;
+}
+
+void Terminal::set_notice(const std::string& text) {
+  presenter_->set_notice(text);
+  if (shown_) write(presenter_->update(*shown_, rows_, cols_));
 }
 
 bool Terminal::wait_input(int timeout_ms) {
@@ -129,6 +177,7 @@ bool Terminal::wait_input(int timeout_ms) {
 }
 
 std::string Terminal::read() {
+  take_back_after_stop();
   std::string bytes;
   char buf[512];
   for (;;) {

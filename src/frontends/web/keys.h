@@ -7,10 +7,11 @@ namespace web {
 
 enum Modifier : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
 
-// The BIOS key code of a key as the page names it: a single character as typed (printable
-// ASCII, or a control character for Ctrl plus a letter), or the browser's name of a
-// special key ("Enter", "Escape", "ArrowUp", "Home", "F1"). `modifiers` (Modifier bits)
-// make Alt plus a character, Shift-Tab and the Ctrl cursor keys. 0 when the BIOS has no code.
+// The BIOS key code of a key as the page names it, held with `modifiers` (Modifier bits): the
+// browser's name of a key that types no character ("Enter", "Escape", "ArrowUp", "Home",
+// "F1"), through the machine layer's key table (pc::keys::key_code) as the window's keys go;
+// or a single character as typed: with Alt, Alt plus that key; with Ctrl, Ctrl plus a letter;
+// a control character as such. 0 when the BIOS has no code for it.
 std::uint16_t bios_key(std::string_view name, unsigned modifiers);
 
 }  // namespace web

@@ -159,14 +159,14 @@ function drawFrame(mod) {
 }
 
 // --- keys ----------------------------------------------------------------------------------
-// A keyboard event as vornaby_key names keys: one character as typed, or the browser's name
-// of a special key; Alt and Ctrl with a letter go by the key's place (code), as a US keyboard.
+// A keyboard event as vornaby_key names keys: the browser's name of the key (a character as
+// typed, or "Enter", "ArrowUp", "F1"), with Alt or Ctrl a letter or digit by the key's place
+// (code), as on a US keyboard.
 function keyIdentity(e) {
   const modifiers = (e.shiftKey ? kShift : 0) | (e.ctrlKey ? kCtrl : 0) | (e.altKey ? kAlt : 0);
   const letter = /^Key([A-Z])$/.exec(e.code);
   const digit = /^Digit([0-9])$/.exec(e.code);
-  if (e.altKey && (letter || digit)) return { name: (letter ? letter[1].toLowerCase() : digit[1]), modifiers };
-  if (e.ctrlKey && letter) return { name: String.fromCharCode(letter[1].charCodeAt(0) - 64), modifiers };
+  if ((e.altKey || e.ctrlKey) && (letter || digit)) return { name: letter ? letter[1].toLowerCase() : digit[1], modifiers };
   if (e.key === 'Spacebar') return { name: ' ', modifiers };
   return { name: e.key, modifiers };
 }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <vector>
 
+#include "pc/printable.h"
+
 namespace effects {
 
 namespace {
@@ -84,7 +86,7 @@ const Item* resolve_effect(std::string_view name, std::string& error) {
   }
   std::stable_sort(matches.begin(), matches.end(),
                    [](const Match& a, const Match& b) { return a.distance < b.distance; });
-  error = "vornaby: no effect is named \"" + std::string(name) + "\"";
+  error = "vornaby: no effect is named \"" + pc::printable(name) + "\"";
   if (matches.empty()) {
     error += "; vornaby list shows every name";
     return nullptr;

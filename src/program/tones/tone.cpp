@@ -17,9 +17,9 @@ void pause() { pc::execute(pc::Work::call); }
 
 }  // namespace
 
-std::int16_t fx_i = 0;
-std::int16_t fx_j = 0;
-std::uint32_t counts_per_ms = kCountsByTwo;
+constinit thread_local std::int16_t fx_i = 0;
+constinit thread_local std::int16_t fx_j = 0;
+constinit thread_local std::uint32_t counts_per_ms = kCountsByTwo;
 
 void start_program() {
   fx_i = 0;

@@ -5,12 +5,14 @@
 // Tone and delay primitives: every millisecond-timed effect reaches the speaker through these.
 namespace tones {
 
-// Program-wide loop counters shared by the tone-timed effects; zero at program start.
-extern std::int16_t fx_i;
-extern std::int16_t fx_j;
+// Program-wide loop counters shared by the tone-timed effects; zero at program start. Each
+// thread running the program has its own, as it has its own machine (constinit: no
+// initialiser check on access).
+extern constinit thread_local std::int16_t fx_i;
+extern constinit thread_local std::int16_t fx_j;
 // Counter 0 counts per millisecond: 2386 for a counter counting by two (mode 3), set to
 // 1193 at start-up when the counter is found counting by one.
-extern std::uint32_t counts_per_ms;
+extern constinit thread_local std::uint32_t counts_per_ms;
 
 // What the run time's start-up code does before the entry routine: clears the program-wide
 // variables (and gives counts_per_ms its initial value). calibrate_wait follows.

@@ -52,13 +52,15 @@ const Case kSequences[] = {
     {"Shift-Tab", "\x1b[Z", {0x0F00}},
     {"Shift-Up is Up", "\x1b[1;2A", {0x4800}},
     {"Ctrl-Left Ctrl-Right", "\x1b[1;5D\x1b[1;5C", {0x7300, 0x7400}},
+    {"Ctrl-Shift-Left is Ctrl-Left", "\x1b[1;6D", {0x7300}},
+    {"Shift-F1 Ctrl-F5 Alt-F10", "\x1b[11;2~\x1b[15;5~\x1b[21;3~", {0x5400, 0x6200, 0x7100}},
+    {"Alt-Ctrl-F6 is Alt-F6", "\x1b[17;7~", {0x6D00}},
     {"Alt-x as ESC prefix", "\x1bx", {0x2D00}},
     {"Alt-X with shift", "\x1bX", {0x2D00}},
     {"Alt-P with shift (not a DCS)", "\x1bP", {0x1900}},
     {"Alt-v", "\x1bv", {0x2F00}},
     {"Alt-1 Alt-0 Alt-minus", "\x1b\x31\x1b\x30\x1b-", {0x7800, 0x8100, 0x8200}},
     {"Esc Esc", "\x1b\x1b", {0x011B, 0x011B}},
-    {"Alt-x as UTF-8 meta (xterm eightBitInput)", "\xc3\xb8", {0x2D00}},
     {"keys around a sequence", "a\x1b[Ab", {0x1E61, 0x4800, 0x3062}},
 };
 
@@ -67,6 +69,7 @@ const Case kDropped[] = {
     {"Ctrl-Up (enhanced keyboard only)", "\x1b[1;5Az", {0x2C7A}},
     {"Alt-Up", "\x1b[1;3Az", {0x2C7A}},
     {"F11", "\x1b[23~z", {0x2C7A}},
+    {"Meta-F1", "\x1b[11;9~z", {0x2C7A}},
     {"unknown CSI n~", "\x1b[99~z", {0x2C7A}},
     {"bracketed paste marker", "\x1b[200~z", {0x2C7A}},
     {"device attributes reply", "\x1b[?1;2cz", {0x2C7A}},
@@ -108,10 +111,41 @@ TEST(KeyDecoder, CutOffSequencesGiveWayToTheNextKey) {
   for (const Case& c : kCutOff) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
 }
 
-TEST(KeyDecoder, MetaBitOutsideUtf8) {
-  EXPECT_EQ(decode("\xf8", false), (Keys{0x2D00}));  // 0x80 | 'x'
-  EXPECT_EQ(decode("\xb1", false), (Keys{0x7800}));  // 0x80 | '1'
-  EXPECT_EQ(decode("\xa1", false), (Keys{}));        // 0x80 | '!': no BIOS code
+// Bytes from 0x80 on by locale: characters in UTF-8 (those past ASCII have no BIOS code), the
+// meta bit elsewhere, and the meta bit as UTF-8 only for a terminal known to send it so
+// (xterm's eightBitInput).
+TEST(KeyDecoder, NonAsciiIsACharacterInUtf8AndTheMetaBitElsewhere) {
+  struct InUtf8 {
+    const char* what;
+    std::string_view bytes;
+    Keys plain, meta;
+  };
+  const InUtf8 utf8[] = {
+      {"o-slash, or meta x", "\xc3\xb8z", {0x2C7A}, {0x2D00, 0x2C7A}},
+      {"e-acute, or meta i", "\xc3\xa9", {}, {0x1700}},
+      {"C-cedilla, or meta G", "\xc3\x87", {}, {0x2200}},
+      {"pasted text keeps its ASCII",
+       "caf\xc3\xa9!",
+       {0x2E63, 0x1E61, 0x2166, 0x0221},
+       {0x2E63, 0x1E61, 0x2166, 0x1700, 0x0221}},
+      {"euro sign", "\xe2\x82\xac", {}, {}},
+      {"Alt as an Esc prefix", "\x1bx", {0x2D00}, {0x2D00}},
+  };
+  for (const InUtf8& c : utf8) {
+    EXPECT_EQ(decode(c.bytes, true), c.plain) << c.what;
+    Keys keys;
+    term::KeyDecoder meta(true, true);
+    meta.feed(c.bytes, keys);
+    meta.expire(keys);
+    EXPECT_EQ(keys, c.meta) << c.what << " (a terminal that sends the meta bit)";
+  }
+  const Case latin[] = {
+      {"meta x", "\xf8", {0x2D00}},
+      {"meta 1", "\xb1", {0x7800}},
+      {"meta ! has no BIOS code", "\xa1", {}},
+      {"Alt as an Esc prefix", "\x1bx", {0x2D00}},
+  };
+  for (const Case& c : latin) EXPECT_EQ(decode(c.bytes, false), c.keys) << c.what << " (not UTF-8)";
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeoutAndSplitSequencesJoin) {

@@ -25,6 +25,7 @@ class FakeTerminal final : public term::TerminalIo {
 
   void present(const pc::TextScreen& screen) override { frames.push_back(screen.version()); }
   bool wait_input(int timeout_ms) override {
+    if (timeout_ms > 0) ++waits;
     if (ready()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     return ready();
@@ -38,8 +39,11 @@ class FakeTerminal final : public term::TerminalIo {
     return out;
   }
   bool utf8() const override { return true; }
+  bool screen_hidden() const override { return hidden; }
 
   std::vector<std::uint64_t> frames;
+  bool hidden = false;  // showing the request to enlarge the terminal
+  int waits = 0;        // on input, with a timeout
 
  private:
   bool ready() const { return !input_.empty() && input_.front().first <= m_.now(); }
@@ -81,6 +85,42 @@ TEST(LiveHost, KeysTypedDuringAMaskedEffectWaitInTheKeyboardAndActAfterIt) {
   m.enable_interrupts();
   EXPECT_EQ(m.bios_read_key(), 0x1071);
   EXPECT_EQ(m.bios_read_key(), 0x2D00);
+}
+
+// Keys typed while the terminal asks to be enlarged are for the demo once it shows again, not
+// for a screen the user cannot see.
+TEST(LiveHost, KeysTypedWhileTheScreenIsHiddenWaitUntilItShows) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  t.hidden = true;
+  t.type_at(from_ms(10), "\x1bx");
+  t.type_at(from_ms(20), "q");
+  term::LiveHost host(t, [](pc::Machine&) {});
+  m.set_host(&host);
+  m.idle(from_ms(100));
+  EXPECT_FALSE(m.keyboard().hardware_pending());
+  EXPECT_FALSE(m.keyboard().has_key());
+  t.hidden = false;
+  m.idle(from_ms(10));
+  EXPECT_EQ(m.bios_read_key(), 0x2D00);
+  EXPECT_EQ(m.bios_read_key(), 0x1071);
+}
+
+// With a hook, the sound card's pacing in it is the clock also while the program waits for
+// a key (the host clock would let the sound queue drift away from its lead), and the wait
+// ends at the sync that handed the key over.
+TEST(LiveHost, WithAHookAWaitForAKeyIsPacedByTheHookAndEndsWithTheKey) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  t.type_at(from_ms(23), "a");
+  int syncs = 0;
+  term::LiveHost host(t, [&syncs](pc::Machine&) { ++syncs; });
+  m.set_host(&host);
+  EXPECT_EQ(m.bios_read_key(), 0x1E61);
+  EXPECT_EQ(t.waits, 0) << "slept on the terminal";
+  EXPECT_GE(syncs, 5);
+  EXPECT_GE(m.now(), from_ms(23));
+  EXPECT_LT(m.now(), from_ms(26)) << "waited on after the sync at 25 ms took the key";
 }
 
 TEST(LiveHost, LoneEscIsTheEscKeyOnceTheEscapeTimeoutRanOut) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "frontends/terminal/colors.h"
 #include "vga/cp437.h"
@@ -79,24 +80,68 @@ TEST(Presenter, CursorMovesAloneCostOnlyACursorMove) {
   EXPECT_EQ(p.update(screen, 25, 80), "\x1b[?25l");
 }
 
-TEST(Presenter, SmallTerminalGetsOneLineAndTheScreenComesBack) {
+// The request is wrapped at spaces to the width, so no terminal wraps it by itself; joined,
+// its lines are the whole request.
+TEST(Presenter, SmallTerminalGetsTheRequestWrappedToItsWidthAndTheScreenComesBack) {
   TextScreen screen;
   screen.set(0, 0, pc::Cell{' ', 0x00});
   screen.set(3, 4, pc::Cell{0xC9, 0x1F});
-  term::Presenter p(ColorMode::xterm256, true);
-  VtGrid small(20, 70);
-  ASSERT_TRUE(small.feed(p.update(screen, 20, 70)));
-  std::string line;
-  for (int c = 0; c < 70; ++c) line += small.at(0, c).glyph;
-  EXPECT_NE(line.find("80x25"), std::string::npos) << line;
-  EXPECT_NE(line.find("70x20"), std::string::npos) << line;
-  EXPECT_EQ(small.at(1, 0).glyph, " ");
-  EXPECT_FALSE(small.cursor_visible);
-  EXPECT_EQ(p.update(screen, 20, 70), "");  // nothing more until the size changes
+  const std::string request = "Vornaby needs a terminal of 80x25; this one is 70x20. Please enlarge it.";
+  for (const auto& [rows, cols, lines] :
+       {std::tuple{20, 79, 1}, std::tuple{20, 70, 2}, std::tuple{24, 30, 3}}) {
+    term::Presenter p(ColorMode::xterm256, true);
+    VtGrid small(rows, cols);
+    ASSERT_TRUE(small.feed(p.update(screen, rows, cols)));
+    EXPECT_TRUE(p.asking_to_enlarge());
+    std::string joined;
+    int used = 0;
+    for (int r = 0; r < rows; ++r) {
+      std::string line;
+      for (int c = 0; c < cols; ++c) line += small.at(r, c).glyph;
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (line.empty()) continue;
+      ++used;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    std::string expected = request;
+    expected.replace(expected.find("70x20"), 5, std::to_string(cols) + "x" + std::to_string(rows));
+    EXPECT_EQ(joined, expected) << cols << " columns";
+    EXPECT_EQ(used, lines) << cols << " columns";
+    EXPECT_FALSE(small.cursor_visible);
+    EXPECT_EQ(p.update(screen, rows, cols), "");  // nothing more until the size changes
 
-  VtGrid big(40, 120);
-  ASSERT_TRUE(big.feed(p.update(screen, 40, 120)));
-  expect_shows(big, screen, ColorMode::xterm256);
+    VtGrid big(40, 120);
+    ASSERT_TRUE(big.feed(p.update(screen, 40, 120)));
+    EXPECT_FALSE(p.asking_to_enlarge());
+    expect_shows(big, screen, ColorMode::xterm256);
+  }
+}
+
+// The no-sound notice goes on the line under the screen, where there is one, and leaves the
+// screen and its cursor as they are.
+TEST(Presenter, ANoticeGoesUnderTheScreenAndNeverOverIt) {
+  TextScreen screen;
+  screen.set(24, 79, pc::Cell{'#', 0x1F});
+  screen.set_cursor(3, 7);
+  const std::string notice = "vornaby: no sound card: none; played silently";
+  term::Presenter p(ColorMode::xterm256, true);
+  VtGrid tall(30, 100);
+  ASSERT_TRUE(tall.feed(p.update(screen, 30, 100)));
+  p.set_notice(notice);
+  ASSERT_TRUE(tall.feed(p.update(screen, 30, 100)));
+  std::string line;
+  for (int c = 0; c < 100; ++c) line += tall.at(25, c).glyph;
+  EXPECT_EQ(line.substr(0, notice.size()), notice);
+  expect_shows(tall, screen, ColorMode::xterm256);
+  EXPECT_EQ(tall.row, 3) << "the cursor is back where the screen has it";
+  EXPECT_EQ(tall.col, 7);
+  EXPECT_EQ(p.update(screen, 30, 100), "") << "drawn once";
+
+  term::Presenter exact(ColorMode::xterm256, true);
+  exact.set_notice(notice);
+  VtGrid fits(25, 80);
+  ASSERT_TRUE(fits.feed(exact.update(screen, 25, 80)));
+  expect_shows(fits, screen, ColorMode::xterm256);
 }
 
 TEST(Presenter, AsciiStandInsOutsideUtf8) {

@@ -150,6 +150,9 @@ TEST_F(ScreenTestInTmux, InterruptsAndSignalsRestoreTheTerminalAndExitWithTheirS
       {"Ctrl-\\", "'C-\\'", 0, 131},
       {"SIGTERM", nullptr, SIGTERM, 143},
       {"SIGHUP", nullptr, SIGHUP, 129},
+      // Signals the program does not catch for itself still end it, the terminal put back first.
+      {"SIGUSR1", nullptr, SIGUSR1, 128 + SIGUSR1},
+      {"SIGALRM", nullptr, SIGALRM, 128 + SIGALRM},
   };
   for (const Case& c : cases) {
     Tmux t(100, 30);

@@ -6,7 +6,7 @@
 #include <vector>
 
 // What a terminal shows after a stream of output: the few sequences the presenter sends
-// (CUP, ED 2, SGR, DECTCEM) and UTF-8 text, with each cell's glyph and the SGR it was drawn
+// (CUP, ED 2, EL, SGR, DECTCEM) and UTF-8 text, with each cell's glyph and the SGR it was drawn
 // in. Anything else fails the parse, so a test sees stray bytes.
 struct VtGrid {
   struct Cell {
@@ -80,6 +80,11 @@ struct VtGrid {
     }
     if (final_byte == 'J' && params == "2") {
       for (Cell& c : cells) c = Cell{" ", sgr};
+      return true;
+    }
+    if (final_byte == 'K' && params.empty()) {  // erase to the end of the line
+      for (int c = col; c < cols && row >= 0 && row < rows; ++c)
+        cells[static_cast<std::size_t>(row * cols + c)] = Cell{" ", sgr};
       return true;
     }
     if (final_byte == 'm') {

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `render --all` against real time on one core, WAV and FLAC, with the time split into its
+// stages: the start of a process, emulation, synthesis, conversion to 16 bits, file writing.
+// Everything runs pinned to one core; each figure is the best of several runs (the median
+// too for whole processes), so that other load on the machine shows as little as it can.
+//
+//   render_speed [runs]
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "desktop/file_sink.h"
+#include "dsp/format.h"
+#include "dsp/pcm16.h"
+#include "pc/machine.h"
+#include "program/effects/catalogue.h"
+#include "program/shell/program.h"
+#include "session/keyless_host.h"
+#include "session/render.h"
+#include "session/session.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Routine {
+  effects::Routine run;
+  std::string name;
+};
+
+// One per routine name, as `render --all` makes them.
+std::vector<Routine> catalogue_routines() {
+  std::vector<Routine> routines;
+  std::set<std::string> seen;
+  for (const effects::Pulldown& p : effects::catalogue())
+    for (const effects::Item& item : p.items)
+      if (item.routine && seen.insert(item.routine_name).second)
+        routines.push_back({item.routine, item.routine_name});
+  return routines;
+}
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+  double best = 0;
+  double median = 0;
+};
+
+Figures best_of(int runs, const std::function<void()>& work) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    work();
+    ms.push_back(ms_since(start));
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms.front(), ms[ms.size() / 2]};
+}
+
+// Emulation alone: the routine runs and its edges are dropped at every sync.
+void emulate(const Routine& r) {
+  session::Session session;
+  shell::start_up();
+  pc::Machine& machine = session.machine();
+  session::KeylessHost host([&machine] { machine.edges_until(machine.now()).clear(); });
+  session.attach(host);
+  session.run(r.run);
+}
+
+// The default loudspeaker, as render uses it; ideal leaves the stage out.
+dsp::SpeakerModel g_speaker = dsp::SpeakerModel::cone;
+
+struct Counting final : dsp::SampleSink {
+  std::uint64_t samples = 0;
+  void write(std::span<const float> s) override { samples += s.size(); }
+};
+
+struct Converting final : dsp::SampleSink {
+  std::vector<std::int16_t> pcm;
+  void write(std::span<const float> s) override {
+    if (pcm.size() < s.size()) pcm.resize(s.size());
+    dsp::to_pcm16(s.data(), s.size(), pcm.data());
+  }
+};
+
+std::uint64_t synthesize(const Routine& r, dsp::SpeakerModel speaker) {
+  Counting counting;
+  session::render_routine(r.run, counting, pc::default_cpu(), {.speaker = speaker});
+  return counting.samples;
+}
+
+void convert(const Routine& r) {
+  Converting converting;
+  session::render_routine(r.run, converting, pc::default_cpu(), {.speaker = g_speaker});
+}
+
+void write_file(const Routine& r, const fs::path& dir, const char* extension) {
+  desktop::FileSink sink((dir / (r.name + extension)).string());
+  session::render_routine(r.run, sink, pc::default_cpu(), {.speaker = g_speaker});
+  sink.close();
+}
+
+// A whole process, waited for.
+void spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "render_speed: cannot run %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "render_speed: %s failed\n", argv[0]);
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  // One core: the first this process may use; children inherit it.
+  cpu_set_t allowed;
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  int core = 0;
+  while (!CPU_ISSET(core, &allowed)) ++core;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+  sched_setaffinity(0, sizeof one, &one);
+
+  const std::vector<Routine> routines = catalogue_routines();
+  const fs::path dir = fs::temp_directory_path() / ("vornaby-render-speed-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string binary = (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
+
+  auto all = [&](auto stage) {
+    return [&routines, stage] {
+      for (const Routine& r : routines) stage(r);
+    };
+  };
+  std::uint64_t samples = 0;
+  for (const Routine& r : routines) samples += synthesize(r, dsp::SpeakerModel::ideal);
+  const double audio_s = static_cast<double>(samples) / dsp::kSampleRate;
+
+  const Figures emulation = best_of(runs, all(emulate));
+  const Figures synthesis =
+      best_of(runs, all([](const Routine& r) { synthesize(r, dsp::SpeakerModel::ideal); }));
+  const Figures heard = best_of(runs, all([](const Routine& r) { synthesize(r, g_speaker); }));
+  const Figures conversion = best_of(runs, all(convert));
+  const Figures wav = best_of(runs, all([&dir](const Routine& r) { write_file(r, dir, ".wav"); }));
+  const Figures flac = best_of(runs, all([&dir](const Routine& r) { write_file(r, dir, ".flac"); }));
+  const Figures start = best_of(3 * runs, [&] { spawn({binary, "--version"}); });
+  const Figures wav_process = best_of(runs, [&] {
+    spawn({binary, "render", "--all", "-o", (dir / "p").string()});
+  });
+  const Figures flac_process = best_of(runs, [&] {
+    spawn({binary, "render", "--all", "--format", "flac", "-o", (dir / "p").string()});
+  });
+  fs::remove_all(dir);
+
+  std::printf("render --all (cone speaker): %zu routines, %.1f s of audio, one core (cpu %d), best of %d\n",
+              routines.size(), audio_s, core, runs);
+  std::printf(
+      "stages, ms: start-up %.1f, emulation %.1f, synthesis %.1f, cone speaker %.1f, conversion %.1f, "
+      "writing WAV %.1f, FLAC encoding and writing %.1f\n",
+      start.best, emulation.best, synthesis.best - emulation.best, heard.best - synthesis.best,
+      conversion.best - heard.best, wav.best - conversion.best, flac.best - conversion.best);
+  std::printf("in process:    WAV %.1f ms (%.0fx real time), FLAC %.1f ms (%.0fx)\n", wav.best,
+              audio_s * 1000 / wav.best, flac.best, audio_s * 1000 / flac.best);
+  std::printf(
+      "whole process: WAV best %.1f ms (%.0fx), median %.1f ms (%.0fx); FLAC best %.1f ms (%.0fx), median "
+      "%.1f ms (%.0fx)\n",
+      wav_process.best, audio_s * 1000 / wav_process.best, wav_process.median,
+      audio_s * 1000 / wav_process.median, flac_process.best, audio_s * 1000 / flac_process.best,
+      flac_process.median, audio_s * 1000 / flac_process.median);
+  return 0;
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "desktop/output_file.h"
+
+namespace desktop {
+
+// An output file written through one large buffer: what is written goes out in as few write
+// calls as possible (one for a file under kFlushBytes), and writing again over bytes still
+// in the buffer, such as a header completed at the end, costs no call at all. The file
+// stays the caller's.
+class BufferedFile {
+ public:
+  static constexpr std::size_t kFlushBytes = std::size_t{8} << 20;
+
+  explicit BufferedFile(OutputFile& file);
+  ~BufferedFile();
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
+
+  // Room for `bytes` bytes at the position, which moves past them; valid until the next
+  // call. Returns nullptr when an earlier write failed (see error()).
+  std::byte* extend(std::size_t bytes);
+  void write(const void* data, std::size_t bytes);
+  void seek(std::int64_t position) { position_ = position; }
+  std::int64_t tell() const { return position_; }
+  std::int64_t size() const { return size_; }
+  // Writes out what the buffer holds; false, with error() set, when the system refused.
+  bool flush();
+  int error() const { return error_; }  // errno of the first failed write (EINTR: a stop signal), or 0
+
+ private:
+  std::int64_t buffer_end() const { return buffer_at_ + static_cast<std::int64_t>(used_); }
+
+  OutputFile& file_;
+  // The file's bytes from buffer_at_ on; not a vector, whose growth would zero every byte
+  // before it is written. A thread's last buffer is kept for its next file, whose pages are
+  // then already mapped.
+  std::unique_ptr<std::byte[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::int64_t buffer_at_ = 0;
+  std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
+  std::int64_t appended_ = 0;  // bytes written in order: the descriptor's own offset
+  int error_ = 0;
+};
+
+}  // namespace desktop

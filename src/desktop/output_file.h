@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <span>
+#include <string>
+
+namespace desktop {
+
+// A file the program writes, which replaces the one of that name only when it is complete.
+//
+// The bytes go to a temporary file beside the target (beside a symlink's target, so that the
+// link stays); commit() renames it over the target. Anything else (abandon(), the
+// destructor, an exception on the way, a second stop signal) removes the temporary file and
+// leaves an existing target as it was. A target that exists and is not a regular file (a
+// FIFO, a device such as /dev/null) is written directly: it is not ours to replace.
+//
+// Errors throw std::runtime_error with one line, "cannot write NAME: REASON"; a stop signal
+// that cuts a blocking open or write short throws desktop::Interrupted.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Where the writer puts the bytes, until commit() or abandon().
+  int fd() const { return fd_; }
+  // The name as given, for messages.
+  const std::string& name() const { return name_; }
+  // True while writing to the target itself rather than to a temporary file.
+  bool direct() const { return temporary_.empty(); }
+
+  // Writes all of `bytes` at the file's position; throws on failure.
+  void write(std::span<const char> bytes);
+  // Writes some of `bytes`: how many, or 0 with `error` set (an errno value; EINTR when a stop
+  // signal came). A FIFO is waited on in short steps, so that a stop signal ends a wait for a
+  // slow reader whenever it comes.
+  std::size_t write_some(std::span<const char> bytes, int& error);
+  // Makes the file the target: renamed over it. Throws, removing the temporary file, when
+  // that fails.
+  void commit();
+  // Gives up: the temporary file goes, the target stays as it was.
+  void abandon();
+
+  // Throws the one line for `error` (an errno value), after abandoning the file.
+  [[noreturn]] void fail(int error);
+  [[noreturn]] void fail(const std::string& reason);
+
+ private:
+  void close_fd();
+
+  std::string name_;       // as given
+  std::string target_;     // the file that is replaced: the name, or where its symlinks lead
+  std::string temporary_;  // empty when writing the target directly
+  int fd_ = -1;
+  bool waits_ = false;  // a FIFO or a device, whose writes may block
+  int slot_ = -1;       // in the signal handlers' list of temporary files
+};
+
+// Writes `bytes` as the whole of `path`, through an OutputFile.
+void write_file(const std::string& path, std::span<const char> bytes);
+
+// The reason of an errno value in the system's words ("No space left on device").
+std::string system_reason(int error);
+
+}  // namespace desktop

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dsp/pcm16.h"
+
+#include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace dsp {
+
+namespace {
+
+constexpr float kFullScale = 32767.0f;
+// Just under one half: added with the value's sign before truncation, it rounds halves away
+// from zero, and a value just under a half stays below it where 0.5 would carry it up.
+constexpr float kJustUnderHalf = 0.49999997f;
+
+// Scaling first and clamping to +-32767 gives what clamping to +-1 first does: the product is
+// monotonic and 1 * 32767 is exact. The comparisons are those of the SSE max and min.
+std::int16_t convert(float s) {
+  float y = s * kFullScale;
+  y = y > -kFullScale ? y : -kFullScale;
+  y = y < kFullScale ? y : kFullScale;
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(y + std::copysign(kJustUnderHalf, y)));
+}
+
+}  // namespace
+
+void to_pcm16(const float* in, std::size_t count, std::int16_t* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 scale = _mm_set1_ps(kFullScale);
+  const __m128 low = _mm_set1_ps(-kFullScale);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 half = _mm_set1_ps(kJustUnderHalf);
+  auto four = [&](const float* at) {
+    __m128 y = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(at), scale), low), scale);
+    return _mm_cvttps_epi32(_mm_add_ps(y, _mm_or_ps(_mm_and_ps(y, sign), half)));
+  };
+  for (; i + 8 <= count; i += 8) {
+    // Every value is within +-32767 by now, so the saturating pack is a plain narrowing.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(four(in + i), four(in + i + 4)));
+  }
+#endif
+  for (; i < count; ++i) out[i] = convert(in[i]);
+}
+
+}  // namespace dsp
