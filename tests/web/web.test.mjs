@@ -290,43 +290,45 @@ test('without an audio worklet the demo runs silently, paced by the clock', asyn
   await close();
 });
 
-// With the ideal speaker, which native headless runs hear.
-test('the worklet receives the effect after Enter on an item, and nothing after the gate closes', async () => {
-  const { page, errors, close } = await openPage('#speaker=ideal');
-  await start(page);
-  await expectCanvas(page, nativeFrame(''), 'main screen');
-  await page.waitForTimeout(300);
-  const idle = await stats(page);
-  assert.ok(idle.received > 0, 'the silent demo streams too');
-  assert.equal(idle.receivedNonZero, 0, 'no sound before a key');
-  const first = await page.evaluate(() => document.querySelector('#item option').dataset.routine);
-  assert.equal(first, 'fx_swanson', 'the first item of the first pull-down');
-  await page.keyboard.press('Enter');
-  await page.keyboard.press('Enter'); // SwansoN, 960 ms
-  await statsWhen(page, (c) => c.receivedNonZero > 0, 'the effect reached the worklet', 3000);
-  await page.waitForTimeout(2000);
-  const played = await stats(page);
-  await page.waitForTimeout(1000);
-  const later = await stats(page);
-  // The same keys in a native headless run, held long enough for the high-pass's tail to
-  // settle: as many samples of sound, give or take the sub-sample phase at which the key came.
-  const native = join(work, 'native-run.wav');
-  try {
-    execFileSync(join(build, 'vornaby'), ['headless', '--keys', 'Enter Enter @3000 Esc', '--audio', native, '--speaker', 'ideal'],
-      { stdio: 'ignore' });
-  } catch {} // the key list runs out while the demo waits: exit status 3
-  const nd = dataChunk(readFileSync(native));
-  let expected = 0;
-  for (let i = 0; i < nd.length; i += 2) if (nd.readInt16LE(i) !== 0) expected++;
-  assert.ok(expected > 48000 * 0.9, 'the native run has the effect');
-  assert.ok(Math.abs(played.receivedAudible - expected) <= 48,
-    `stream ${played.receivedAudible} samples of sound, native run ${expected}`);
-  const nonZero = played.receivedNonZero;
-  assert.equal(later.receivedNonZero, nonZero, 'sound after the gate closed');
-  assert.ok(later.received > played.received, 'the stream goes on, silent');
-  assert.deepEqual(errors, []);
-  await close();
-});
+// Through the ideal speaker and the default cone, whose decay ends in exact zeros too.
+for (const speaker of ['ideal', 'cone']) {
+  test(`the worklet receives the effect after Enter on an item, and nothing after the gate closes (${speaker})`, async () => {
+    const { page, errors, close } = await openPage(`#speaker=${speaker}`);
+    await start(page);
+    await expectCanvas(page, nativeFrame(''), 'main screen');
+    await page.waitForTimeout(300);
+    const idle = await stats(page);
+    assert.ok(idle.received > 0, 'the silent demo streams too');
+    assert.equal(idle.receivedNonZero, 0, 'no sound before a key');
+    const first = await page.evaluate(() => document.querySelector('#item option').dataset.routine);
+    assert.equal(first, 'fx_swanson', 'the first item of the first pull-down');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter'); // SwansoN, 960 ms
+    await statsWhen(page, (c) => c.receivedNonZero > 0, 'the effect reached the worklet', 3000);
+    await page.waitForTimeout(2000);
+    const played = await stats(page);
+    await page.waitForTimeout(1000);
+    const later = await stats(page);
+    // The same keys in a native headless run, held long enough for the high-pass's tail to
+    // settle: as many samples of sound, give or take the sub-sample phase at which the key came.
+    const native = join(work, `native-run-${speaker}.wav`);
+    try {
+      execFileSync(join(build, 'vornaby'), ['headless', '--keys', 'Enter Enter @3000 Esc', '--audio', native, '--speaker', speaker],
+        { stdio: 'ignore' });
+    } catch {} // the key list runs out while the demo waits: exit status 3
+    const nd = dataChunk(readFileSync(native));
+    let expected = 0;
+    for (let i = 0; i < nd.length; i += 2) if (nd.readInt16LE(i) !== 0) expected++;
+    assert.ok(expected > 48000 * 0.9, 'the native run has the effect');
+    assert.ok(Math.abs(played.receivedAudible - expected) <= 48,
+      `stream ${played.receivedAudible} samples of sound, native run ${expected}`);
+    const nonZero = played.receivedNonZero;
+    assert.equal(later.receivedNonZero, nonZero, 'sound after the gate closed');
+    assert.ok(later.received > played.received, 'the stream goes on, silent');
+    assert.deepEqual(errors, []);
+    await close();
+  });
+}
 
 test('at an output rate of 44.1 kHz the worklet resamples and the demo stays paced', async () => {
   const { page, errors, close } = await openPage('#rate=44100');
