@@ -9,8 +9,6 @@ namespace term {
 
 namespace {
 
-using Ms = std::chrono::duration<double, std::milli>;
-
 // A wait for a key with a hook ends this soon after a sync handed a key over.
 constexpr pc::VTime kIdleStep = pc::from_ns(100'000);
 
@@ -60,21 +58,9 @@ void LiveHost::sync(pc::Machine& machine) {
 }
 
 void LiveHost::pace(pc::Machine& machine) {
-  const Clock::time_point now = Clock::now();
-  const auto virtual_elapsed = [&] { return Ms(pc::to_ms(machine.now() - anchor_virtual_)); };
-  // A run that fell far behind (suspended, or a slow terminal) starts anew from here rather
-  // than racing to catch up.
-  if (!anchored_ || virtual_elapsed() - (now - anchor_host_) < -Ms(200)) {
-    anchored_ = true;
-    anchor_host_ = now;
-    anchor_virtual_ = machine.now();
-    return;
-  }
-  for (;;) {
-    const auto lead = virtual_elapsed() - (Clock::now() - anchor_host_);
-    if (lead <= kMaxLead) return;
-    // Sleep on the terminal, so keys typed meanwhile are taken as they come.
-    take_input(machine, ceil_ms(std::chrono::duration_cast<Clock::duration>(lead - kMaxLead / 2)));
+  // Sleep on the terminal, so keys typed meanwhile are taken as they come.
+  for (int ms; (ms = lead_.wait_ms(machine.now())) > 0;) {
+    take_input(machine, ms);
     desktop::throw_if_stopped();
   }
 }

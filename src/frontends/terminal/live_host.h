@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "desktop/clock_lead.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/terminal.h"
 #include "pc/machine.h"
@@ -21,11 +22,10 @@ class LiveHost final : public pc::Host {
   // Called at every sync after the keys and the screen: the sound output drains the speaker
   // there and paces the run against the sound card, also while the program waits for a key.
   // Without one the host paces on the host clock, so that virtual time never runs more than
-  // kMaxLead ahead of real time.
+  // desktop::ClockLead::kMaxLead ahead of real time.
   using SyncHook = std::function<void(pc::Machine&)>;
 
   static constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
-  static constexpr auto kMaxLead = std::chrono::milliseconds(20);
   // One wait for a key, after which the program looks at its keyboard buffer again.
   static constexpr auto kKeyWait = std::chrono::milliseconds(10);
 
@@ -49,9 +49,7 @@ class LiveHost final : public pc::Host {
   Clock::time_point escape_since_{};
   std::uint64_t shown_version_ = ~std::uint64_t{0};
   Clock::time_point last_frame_{};
-  bool anchored_ = false;
-  Clock::time_point anchor_host_{};
-  pc::VTime anchor_virtual_ = 0;
+  desktop::ClockLead lead_;
 };
 
 }  // namespace term

@@ -132,22 +132,9 @@ void WindowHost::sync(pc::Machine& machine) {
 }
 
 void WindowHost::pace(pc::Machine& machine) {
-  const Clock::time_point now = Clock::now();
-  const auto virtual_elapsed = [&] { return Ms(pc::to_ms(machine.now() - anchor_virtual_)); };
-  // A run that fell far behind (suspended, or a slow display) starts anew from here rather
-  // than racing to catch up.
-  if (!anchored_ || virtual_elapsed() - (now - anchor_host_) < -Ms(200)) {
-    anchored_ = true;
-    anchor_host_ = now;
-    anchor_virtual_ = machine.now();
-    return;
-  }
-  for (;;) {
-    const auto lead = virtual_elapsed() - (Clock::now() - anchor_host_);
-    if (lead <= kMaxLead) return;
-    // Sleep on the window, so keys typed meanwhile are taken as they come.
-    wait_events(machine,
-                std::max(1, ceil_ms(std::chrono::duration_cast<Clock::duration>(lead - kMaxLead / 2))));
+  // Sleep on the window, so keys typed meanwhile are taken as they come.
+  for (int ms; (ms = lead_.wait_ms(machine.now())) > 0;) {
+    wait_events(machine, ms);
     desktop::throw_if_stopped();
   }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "desktop/clock_lead.h"
 #include "frontends/window/display.h"
 #include "frontends/window/key_events.h"
 #include "pc/machine.h"
@@ -28,7 +29,6 @@ class WindowHost final : public pc::Host {
   using SyncHook = std::function<void(pc::Machine&)>;
 
   static constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
-  static constexpr auto kMaxLead = std::chrono::milliseconds(20);
   // Shorter than the sound queue (about 20 ms), so a wait for a key never lets it run dry.
   static constexpr auto kKeyWait = std::chrono::milliseconds(10);
   // With a hook, the wait for a key goes in steps this long, each paced by the hook.
@@ -66,9 +66,7 @@ class WindowHost final : public pc::Host {
   bool close_requested_ = false;
   Clock::time_point last_frame_{};
   Clock::time_point last_pump_{};
-  bool anchored_ = false;
-  Clock::time_point anchor_host_{};
-  pc::VTime anchor_virtual_ = 0;
+  desktop::ClockLead lead_;
 };
 
 }  // namespace window
