@@ -58,7 +58,7 @@ class AudioPipe::Handoff {
 
  private:
   static constexpr std::size_t kMaxSyncs = 64;
-  static constexpr std::size_t kMaxEdges = 16'384;
+  static constexpr std::size_t kMaxEdges = 8'192;  // 64 KiB: under the size malloc maps on its own
 
   struct Sync {
     std::size_t edges;  // the list's length at the sync
