@@ -64,9 +64,12 @@ struct Figures {
   double median = 0;
 };
 
-Figures best_of(int runs, const std::function<void()>& work) {
+// `prepare` runs before each run, outside its time.
+Figures best_of(
+    int runs, const std::function<void()>& work, const std::function<void()>& prepare = [] {}) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
+    prepare();
     const auto start = Clock::now();
     work();
     ms.push_back(ms_since(start));
@@ -209,18 +212,24 @@ int main(int argc, char** argv) {
   const Stages stages = time_stages(routines, dir, runs);
   const Stages expire = time_stages(longest, dir, runs);
   const Figures start = best_of(3 * runs, [&] { spawn({binary, "--version"}); });
-  const Figures wav_one = best_of(runs, [&] { spawn({binary, "render", "--all", "-o", out}); });
-  const Figures flac_one = best_of(runs, [&] {
-    spawn({binary, "render", "--all", "--format", "flac", "-o", out});
-  });
+  // Each render into a folder of its own, the last one's removed first, untimed: writing
+  // over files makes the filesystem free the old ones inside the timed run.
+  auto render = [&](std::vector<std::string> args) {
+    return best_of(
+        runs, [&] { spawn(args); },
+        [&] {
+          fs::remove_all(out);
+          fs::remove(out + ".wav");
+        });
+  };
+  const std::vector<std::string> wav_args{binary, "render", "--all", "-o", out};
+  const std::vector<std::string> flac_args{binary, "render", "--all", "--format", "flac", "-o", out};
+  const Figures wav_one = render(wav_args);
+  const Figures flac_one = render(flac_args);
   sched_setaffinity(0, sizeof allowed, &allowed);
-  const Figures wav_all = best_of(runs, [&] { spawn({binary, "render", "--all", "-o", out}); });
-  const Figures flac_all = best_of(runs, [&] {
-    spawn({binary, "render", "--all", "--format", "flac", "-o", out});
-  });
-  const Figures expire_all = best_of(runs, [&] {
-    spawn({binary, "render", "fx_expire", "-o", out + ".wav"});
-  });
+  const Figures wav_all = render(wav_args);
+  const Figures flac_all = render(flac_args);
+  const Figures expire_all = render({binary, "render", "fx_expire", "-o", out + ".wav"});
   fs::remove_all(dir);
 
   std::printf(
@@ -238,6 +247,11 @@ int main(int argc, char** argv) {
   print_process("  WAV: ", wav_all, audio_s);
   print_process("  FLAC:", flac_all, audio_s);
   std::printf("  render fx_expire alone: best %.1f ms, median %.1f ms\n", expire_all.best, expire_all.median);
-  std::printf("goal on all cores: %.0fx\n", std::min(20000.0, 2500.0 * cores));
+  const double goal_all = std::min(20000.0, 2500.0 * cores);
+  std::printf(
+      "goals, whole process, best: one core %.0fx of 4000x; all %d cores %.0fx of %.0fx; FLAC on one core "
+      "%.0f%% of the WAV figure, of 50%%\n",
+      audio_s * 1000 / wav_one.best, cores, audio_s * 1000 / wav_all.best, goal_all,
+      100 * wav_one.best / flac_one.best);
   return 0;
 }
