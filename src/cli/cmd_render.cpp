@@ -97,7 +97,10 @@ class RenderJobs {
   // Returns the exit status, after one line on stderr for a failure.
   int run(unsigned jobs, bool show_progress) {
     show_ = show_progress;
-    spare_core_ = jobs > 1;
+    // The longest render's sound takes a core of its own, one job fewer running beside it,
+    // when a core would otherwise be idle (one file) or a job is cheap to spare (three or more).
+    spare_core_ = items_.size() == 1 ? jobs > 1 : jobs > 2;
+    if (spare_core_ && items_.size() > 1) --jobs;
     if (show_ && !items_.empty()) progress_.start(effects::effect_name(*items_[order_[0]]), 0);
     std::vector<std::thread> threads;
     const std::size_t extra = std::min<std::size_t>(jobs, items_.size()) - 1;
@@ -153,8 +156,8 @@ class RenderJobs {
   Progress& progress_;
   std::vector<std::size_t> order_;
   bool show_ = false;
-  // The longest render bounds the wall time: with cores to spare, its sound is made on a
-  // second one, beside its emulation.
+  // The longest render bounds the wall time: its sound is made on a second core, beside its
+  // emulation.
   bool spare_core_ = false;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancelled_{false};
