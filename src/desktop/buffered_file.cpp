@@ -20,7 +20,8 @@ struct Spare {
 
 // The buffers of files done, for the next files of any thread: their pages are mapped
 // already, and none is unmapped while other threads write (an unmap, such as a thread's
-// own buffer going at its exit, stalls every thread's page faults); they go at exit.
+// own buffer going at its exit, stalls every thread's page faults). The pool is never
+// destroyed: the process's exit takes the pages back at once, not a buffer at a time.
 class Spares {
  public:
   Spare take() {
@@ -41,7 +42,7 @@ class Spares {
 };
 
 Spares& spares() {
-  static Spares all;
+  static Spares& all = *new Spares;
   return all;
 }
 
