@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `render --all` against real time on one core, WAV and FLAC, with the time split into its
-// stages: the start of a process, emulation, synthesis, conversion to 16 bits, file writing.
-// Everything runs pinned to one core; each figure is the best of several runs (the median
+// `render --all` against real time on one core and on all cores, WAV and FLAC, with the time
+// split into its stages: the start of a process, emulation, synthesis, the loudspeaker,
+// conversion to 16 bits, file writing; and the same for fx_expire, the longest render.
+// The stages and the one-core processes run pinned to one core, the all-core processes on
+// every core the bench may use; each figure is the best of several runs (the median
 // too for whole processes), so that other load on the machine shows as little as it can.
 //
 //   render_speed [runs]
@@ -63,9 +65,12 @@ struct Figures {
   double median = 0;
 };
 
-Figures best_of(int runs, const std::function<void()>& work) {
+// `prepare` runs before each run, outside its time.
+Figures best_of(
+    int runs, const std::function<void()>& work, const std::function<void()>& prepare = [] {}) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
+    prepare();
     const auto start = Clock::now();
     work();
     ms.push_back(ms_since(start));
@@ -140,13 +145,50 @@ void spawn(const std::vector<std::string>& args) {
   }
 }
 
+// Each stage's time for `routines`, one after another on this thread; a stage's figure is
+// the best of its runs less the best of the stage before it.
+struct Stages {
+  Figures emulation, synthesis, heard, conversion, wav, flac;
+};
+
+Stages time_stages(const std::vector<Routine>& routines, const fs::path& dir, int runs) {
+  auto all = [&](auto stage) {
+    return [&routines, stage] {
+      for (const Routine& r : routines) stage(r);
+    };
+  };
+  Stages s;
+  s.emulation = best_of(runs, all(emulate));
+  s.synthesis = best_of(runs, all([](const Routine& r) { synthesize(r, dsp::SpeakerModel::ideal); }));
+  s.heard = best_of(runs, all([](const Routine& r) { synthesize(r, g_speaker); }));
+  s.conversion = best_of(runs, all(convert));
+  s.wav = best_of(runs, all([&dir](const Routine& r) { write_file(r, dir, ".wav"); }));
+  s.flac = best_of(runs, all([&dir](const Routine& r) { write_file(r, dir, ".flac"); }));
+  return s;
+}
+
+void print_stages(const char* what, const Stages& s) {
+  std::printf(
+      "%s, ms: emulation %.1f, synthesis %.1f, cone speaker %.1f, conversion %.1f, writing WAV %.1f "
+      "(all %.1f), FLAC encoding and writing %.1f (all %.1f)\n",
+      what, s.emulation.best, s.synthesis.best - s.emulation.best, s.heard.best - s.synthesis.best,
+      s.conversion.best - s.heard.best, s.wav.best - s.conversion.best, s.wav.best,
+      s.flac.best - s.conversion.best, s.flac.best);
+}
+
+void print_process(const char* what, const Figures& f, double audio_s) {
+  std::printf("%s best %.1f ms (%.0fx real time), median %.1f ms (%.0fx)\n", what, f.best,
+              audio_s * 1000 / f.best, f.median, audio_s * 1000 / f.median);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  // One core: the first this process may use; children inherit it.
+  // One core: the first this process may use; children inherit it until the all-core runs.
   cpu_set_t allowed;
   sched_getaffinity(0, sizeof allowed, &allowed);
+  const int cores = CPU_COUNT(&allowed);
   int core = 0;
   while (!CPU_ISSET(core, &allowed)) ++core;
   cpu_set_t one;
@@ -155,49 +197,62 @@ int main(int argc, char** argv) {
   sched_setaffinity(0, sizeof one, &one);
 
   const std::vector<Routine> routines = catalogue_routines();
+  // The longest render bounds the wall time on many cores.
+  std::vector<Routine> longest;
+  for (const Routine& r : routines)
+    if (r.name == "fx_expire") longest.push_back(r);
   const fs::path dir = fs::temp_directory_path() / ("vornaby-render-speed-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string binary = (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
+  const std::string out = (dir / "p").string();
 
-  auto all = [&](auto stage) {
-    return [&routines, stage] {
-      for (const Routine& r : routines) stage(r);
-    };
-  };
   std::uint64_t samples = 0;
   for (const Routine& r : routines) samples += synthesize(r, dsp::SpeakerModel::ideal);
   const double audio_s = static_cast<double>(samples) / dsp::kSampleRate;
 
-  const Figures emulation = best_of(runs, all(emulate));
-  const Figures synthesis =
-      best_of(runs, all([](const Routine& r) { synthesize(r, dsp::SpeakerModel::ideal); }));
-  const Figures heard = best_of(runs, all([](const Routine& r) { synthesize(r, g_speaker); }));
-  const Figures conversion = best_of(runs, all(convert));
-  const Figures wav = best_of(runs, all([&dir](const Routine& r) { write_file(r, dir, ".wav"); }));
-  const Figures flac = best_of(runs, all([&dir](const Routine& r) { write_file(r, dir, ".flac"); }));
+  const Stages stages = time_stages(routines, dir, runs);
+  const Stages expire = time_stages(longest, dir, runs);
   const Figures start = best_of(3 * runs, [&] { spawn({binary, "--version"}); });
-  const Figures wav_process = best_of(runs, [&] {
-    spawn({binary, "render", "--all", "-o", (dir / "p").string()});
-  });
-  const Figures flac_process = best_of(runs, [&] {
-    spawn({binary, "render", "--all", "--format", "flac", "-o", (dir / "p").string()});
-  });
+  // Each render into a folder of its own, the last one's removed first, untimed: writing
+  // over files makes the filesystem free the old ones inside the timed run.
+  auto render = [&](std::vector<std::string> args) {
+    return best_of(
+        runs, [&] { spawn(args); },
+        [&] {
+          fs::remove_all(out);
+          fs::remove(out + ".wav");
+        });
+  };
+  const std::vector<std::string> wav_args{binary, "render", "--all", "-o", out};
+  const std::vector<std::string> flac_args{binary, "render", "--all", "--format", "flac", "-o", out};
+  const Figures wav_one = render(wav_args);
+  const Figures flac_one = render(flac_args);
+  sched_setaffinity(0, sizeof allowed, &allowed);
+  const Figures wav_all = render(wav_args);
+  const Figures flac_all = render(flac_args);
+  const Figures expire_all = render({binary, "render", "fx_expire", "-o", out + ".wav"});
   fs::remove_all(dir);
 
-  std::printf("render --all (cone speaker): %zu routines, %.1f s of audio, one core (cpu %d), best of %d\n",
-              routines.size(), audio_s, core, runs);
   std::printf(
-      "stages, ms: start-up %.1f, emulation %.1f, synthesis %.1f, cone speaker %.1f, conversion %.1f, "
-      "writing WAV %.1f, FLAC encoding and writing %.1f\n",
-      start.best, emulation.best, synthesis.best - emulation.best, heard.best - synthesis.best,
-      conversion.best - heard.best, wav.best - conversion.best, flac.best - conversion.best);
-  std::printf("in process:    WAV %.1f ms (%.0fx real time), FLAC %.1f ms (%.0fx)\n", wav.best,
-              audio_s * 1000 / wav.best, flac.best, audio_s * 1000 / flac.best);
+      "render --all (cone speaker): %zu routines, %.1f s of audio, best of %d (median for processes)\n",
+      routines.size(), audio_s, runs);
+  std::printf("start of a process (--version): %.1f ms\n", start.best);
+  print_stages("one core, all routines", stages);
+  print_stages("one core, fx_expire alone", expire);
+  std::printf("in process, one core: WAV %.1f ms (%.0fx real time), FLAC %.1f ms (%.0fx)\n", stages.wav.best,
+              audio_s * 1000 / stages.wav.best, stages.flac.best, audio_s * 1000 / stages.flac.best);
+  std::printf("whole process, one core (cpu %d):\n", core);
+  print_process("  WAV: ", wav_one, audio_s);
+  print_process("  FLAC:", flac_one, audio_s);
+  std::printf("whole process, all %d cores:\n", cores);
+  print_process("  WAV: ", wav_all, audio_s);
+  print_process("  FLAC:", flac_all, audio_s);
+  std::printf("  render fx_expire alone: best %.1f ms, median %.1f ms\n", expire_all.best, expire_all.median);
+  const double goal_all = std::min(20000.0, 2500.0 * cores);
   std::printf(
-      "whole process: WAV best %.1f ms (%.0fx), median %.1f ms (%.0fx); FLAC best %.1f ms (%.0fx), median "
-      "%.1f ms (%.0fx)\n",
-      wav_process.best, audio_s * 1000 / wav_process.best, wav_process.median,
-      audio_s * 1000 / wav_process.median, flac_process.best, audio_s * 1000 / flac_process.best,
-      flac_process.median, audio_s * 1000 / flac_process.median);
+      "goals, whole process, best: one core %.0fx of 4000x; all %d cores %.0fx of %.0fx; FLAC on one core "
+      "%.0f%% of the WAV figure, of 50%%\n",
+      audio_s * 1000 / wav_one.best, cores, audio_s * 1000 / wav_all.best, goal_all,
+      100 * wav_one.best / flac_one.best);
   return 0;
 }

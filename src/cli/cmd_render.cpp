@@ -49,13 +49,18 @@ struct Cancelled {};
 
 // Returns the samples the loudspeaker stage held at full scale.
 std::uint64_t render_to(const effects::Item& item, const std::string& path, const GlobalValues& g,
-                        const std::atomic<bool>& cancelled) {
+                        const std::atomic<bool>& cancelled, session::AudioThread thread) {
   desktop::FileSink sink(path);
-  const session::Rendered rendered = session::render_routine(
-      item.routine, sink, *g.cpu, {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = [&cancelled] {
+  const session::Rendered rendered =
+      session::render_routine(item.routine, sink, *g.cpu,
+                              {.speaker = g.speaker,
+                               .volume_db = g.volume_db,
+                               .on_sync =
+                                   [&cancelled] {
                                      desktop::throw_if_stopped();
                                      if (cancelled.load(std::memory_order_relaxed)) throw Cancelled{};
-                                   }});
+                                   },
+                               .thread = thread});
   sink.close();
   return rendered.clipped;
 }
@@ -92,6 +97,10 @@ class RenderJobs {
   // Returns the exit status, after one line on stderr for a failure.
   int run(unsigned jobs, bool show_progress) {
     show_ = show_progress;
+    // The longest render's sound takes a core of its own, one job fewer running beside it,
+    // when a core would otherwise be idle (one file) or a job is cheap to spare (three or more).
+    spare_core_ = items_.size() == 1 ? jobs > 1 : jobs > 2;
+    if (spare_core_ && items_.size() > 1) --jobs;
     if (show_ && !items_.empty()) progress_.start(effects::effect_name(*items_[order_[0]]), 0);
     std::vector<std::thread> threads;
     const std::size_t extra = std::min<std::size_t>(jobs, items_.size()) - 1;
@@ -115,7 +124,9 @@ class RenderJobs {
       if (n >= order_.size() || cancelled_.load()) return;
       const std::size_t i = order_[n];
       try {
-        const std::uint64_t clipped = render_to(*items_[i], paths_[i], values_, cancelled_);
+        const std::uint64_t clipped =
+            render_to(*items_[i], paths_[i], values_, cancelled_,
+                      n == 0 && spare_core_ ? session::AudioThread::own : session::AudioThread::caller);
         const std::lock_guard lock(mutex_);
         clipped_ += clipped;
         if (show_) progress_.start(effects::effect_name(*items_[i]), ++finished_);
@@ -145,6 +156,9 @@ class RenderJobs {
   Progress& progress_;
   std::vector<std::size_t> order_;
   bool show_ = false;
+  // The longest render bounds the wall time: its sound is made on a second core, beside its
+  // emulation.
+  bool spare_core_ = false;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;

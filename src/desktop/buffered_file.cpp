@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace desktop {
 
@@ -16,15 +18,45 @@ struct Spare {
   std::unique_ptr<std::byte[]> buffer;
   std::size_t capacity = 0;
 };
-thread_local Spare spare;
+
+// The buffers of files done, for the next files of any thread: their pages are mapped
+// already, and none is unmapped while other threads write (an unmap, such as a thread's
+// own buffer going at its exit, stalls every thread's page faults). The pool is never
+// destroyed: the process's exit takes the pages back at once, not a buffer at a time.
+class Spares {
+ public:
+  Spare take() {
+    const std::lock_guard lock(mutex_);
+    if (spares_.empty()) return {};
+    Spare spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
+  }
+  void give(Spare spare) {
+    const std::lock_guard lock(mutex_);
+    spares_.push_back(std::move(spare));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Spare> spares_;
+};
+
+Spares& spares() {
+  static Spares& all = *new Spares;
+  return all;
+}
 
 }  // namespace
 
-BufferedFile::BufferedFile(OutputFile& file)
-    : file_(file), buffer_(std::move(spare.buffer)), capacity_(std::exchange(spare.capacity, 0)) {}
+BufferedFile::BufferedFile(OutputFile& file) : file_(file) {
+  Spare spare = spares().take();
+  buffer_ = std::move(spare.buffer);
+  capacity_ = spare.capacity;
+}
 
 BufferedFile::~BufferedFile() {
-  if (capacity_ > spare.capacity) spare = {std::move(buffer_), capacity_};
+  if (buffer_) spares().give({std::move(buffer_), capacity_});
 }
 
 std::byte* BufferedFile::extend(std::size_t bytes) {
@@ -36,7 +68,9 @@ std::byte* BufferedFile::extend(std::size_t bytes) {
   }
   const auto offset = static_cast<std::size_t>(position_ - buffer_at_);
   if (capacity_ < offset + bytes) {
-    const std::size_t grown = std::max({offset + bytes, 2 * capacity_, std::size_t{1} << 16});
+    // At first the most a flush leaves room for: a thread's buffer is then made once, not
+    // grown, copied and unmapped file after file (an unmap stalls every thread's page faults).
+    const std::size_t grown = std::max({offset + bytes, 2 * capacity_, kFlushBytes + kFirstSlack});
     auto buffer = std::make_unique_for_overwrite<std::byte[]>(grown);
     std::copy_n(buffer_.get(), used_, buffer.get());
     buffer_ = std::move(buffer);

@@ -15,6 +15,8 @@ namespace desktop {
 class BufferedFile {
  public:
   static constexpr std::size_t kFlushBytes = std::size_t{8} << 20;
+  // Room a buffer has beyond kFlushBytes from the start, for the write that crosses it.
+  static constexpr std::size_t kFirstSlack = std::size_t{1} << 20;
 
   explicit BufferedFile(OutputFile& file);
   ~BufferedFile();
@@ -37,8 +39,8 @@ class BufferedFile {
 
   OutputFile& file_;
   // The file's bytes from buffer_at_ on; not a vector, whose growth would zero every byte
-  // before it is written. A thread's last buffer is kept for its next file, whose pages are
-  // then already mapped.
+  // before it is written. Buffers are kept for the next files, whose pages are then already
+  // mapped.
   std::unique_ptr<std::byte[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;

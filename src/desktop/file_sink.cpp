@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/file_sink.h"
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <stdexcept>
 
 #include "desktop/signals.h"
+#include "desktop/sndfile_api.h"
 #include "dsp/format.h"
 #include "dsp/pcm16.h"
 #include "pc/printable.h"
@@ -80,26 +80,32 @@ FileSink::FileSink(std::string path) : is_flac_(is_flac(path)), file_(path), out
     out_.extend(kWavHeaderBytes);
     return;
   }
+  const SndfileApi* sf = nullptr;
+  try {
+    sf = &sndfile();
+  } catch (const std::runtime_error& e) {
+    file_.fail(e.what());
+  }
   SF_INFO info{};
   info.samplerate = dsp::kSampleRate;
   info.channels = 1;
   info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  flac_ = sf_open_virtual(&kVirtualIo, SFM_WRITE, &info, &out_);
-  if (!flac_) fail(plain(sf_strerror(nullptr)));
+  flac_ = sf->open_virtual(&kVirtualIo, SFM_WRITE, &info, &out_);
+  if (!flac_) fail(plain(sf->strerror(nullptr)));
   // libFLAC's fastest level: for mono, levels 0 to 2 give the same stream, 13.9 MB for the
   // whole catalogue and 30 % less time than the default level 5 (12.9 MB); levels 3 to 5
   // cost about as much as 5, and 8 half as much again.
   double level = kFlacCompression;
-  sf_command(flac_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+  sf->command(flac_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
 }
 
 // What is not closed goes with the OutputFile, which removes it.
 FileSink::~FileSink() {
-  if (flac_) sf_close(flac_);
+  if (flac_) sndfile().close(flac_);
 }
 
 void FileSink::fail(const std::string& reason) {
-  if (flac_) sf_close(flac_);
+  if (flac_) sndfile().close(flac_);
   flac_ = nullptr;
   open_ = false;
   if (const int error = out_.error(); error != 0) {
@@ -130,7 +136,7 @@ void FileSink::write(std::span<const float> samples) {
 
 void FileSink::encode_pending() {
   const auto n = static_cast<sf_count_t>(pending_.size());
-  if (sf_write_short(flac_, pending_.data(), n) != n) fail(plain(sf_strerror(flac_)));
+  if (sndfile().write_short(flac_, pending_.data(), n) != n) fail(plain(sndfile().strerror(flac_)));
   pending_.clear();
 }
 
@@ -157,7 +163,7 @@ void FileSink::close() {
     if (!pending_.empty()) encode_pending();
     SNDFILE* flac = flac_;
     flac_ = nullptr;
-    if (const int error = sf_close(flac); error != 0) fail(plain(sf_error_number(error)));
+    if (const int error = sndfile().close(flac); error != 0) fail(plain(sndfile().error_number(error)));
   } else {
     write_wav_header();
   }

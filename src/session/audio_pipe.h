@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "dsp/sample_sink.h"
@@ -10,24 +12,40 @@
 
 namespace session {
 
+// Where an audio pipe makes its samples: on the caller's thread at every sync, or on a
+// thread of its own that takes the edges and sync times from the caller's, so that emulation
+// and sound overlap on two cores. Both make the same calls on the same values in the same
+// order, so the samples are the same.
+enum class AudioThread { caller, own };
+
 // Carries the emulated speaker to a sample sink: the machine's level changes become
 // band-limited samples, from the moment the pipe is made (sample 0) on, and those become
 // what the loudspeaker `stage` makes heard.
 class AudioPipe {
  public:
   AudioPipe(pc::Machine& machine, dsp::SampleSink& sink,
-            dsp::SpeakerStage stage = dsp::SpeakerStage(dsp::SpeakerModel::ideal));
+            dsp::SpeakerStage stage = dsp::SpeakerStage(dsp::SpeakerModel::ideal),
+            AudioThread thread = AudioThread::caller);
+  ~AudioPipe();
+  AudioPipe(const AudioPipe&) = delete;
+  AudioPipe& operator=(const AudioPipe&) = delete;
 
-  // Writes every sample that is final at the machine's present time.
+  // Writes every sample that is final at the machine's present time (on its own thread: has
+  // it written, soon; and throws what the sink threw at an earlier one).
   void pump();
-  // Writes the rest, up to the machine's present time, and the loudspeaker's decay.
+  // Writes the rest, up to the machine's present time, and the loudspeaker's decay; on its
+  // own thread, waits for it and throws what the sink threw.
   void finish();
+  // Both final only after finish() on the pipe's own thread.
   std::uint64_t samples_written() const { return written_; }
   // Samples the stage clamped to full scale (only above a volume of 0 dB).
   std::uint64_t clipped() const { return stage_.clipped(); }
 
  private:
-  void take_edges();
+  class Handoff;
+
+  void render(std::span<const pc::VTime> edges, pc::VTime until);
+  void render_end(std::span<const pc::VTime> edges, pc::VTime end);
   void flush(std::vector<float>& samples);
 
   pc::Machine& machine_;
@@ -38,6 +56,7 @@ class AudioPipe {
   std::vector<float> buffer_;
   std::vector<float> heard_;
   std::uint64_t written_ = 0;
+  std::unique_ptr<Handoff> handoff_;  // own thread only
 };
 
 }  // namespace session

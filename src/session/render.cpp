@@ -13,7 +13,7 @@ namespace {
 // Runs `program` in `session` with the sound going to `sink` as `hearing` says.
 Rendered render(Session& session, const std::function<void()>& program, dsp::SampleSink& sink,
                 const Hearing& hearing) {
-  session.sound_to(sink, dsp::SpeakerStage(hearing.speaker, hearing.volume_db));
+  session.sound_to(sink, dsp::SpeakerStage(hearing.speaker, hearing.volume_db), hearing.thread);
   KeylessHost host(hearing.on_sync ? hearing.on_sync : [] {});
   session.attach(host);
   const pc::VTime start = session.machine().now();

@@ -9,15 +9,18 @@
 #include "pc/cpu_preset.h"
 #include "pc/trace_reader.h"
 #include "program/effects/catalogue.h"
+#include "session/audio_pipe.h"
 
 namespace session {
 
 // How a render is heard: the loudspeaker and its volume (ideal at 0 dB: the synthesized
-// stream itself), and a hook at every sync point (the place to stop the work).
+// stream itself), a hook at every sync point (the place to stop the work), and the thread
+// that makes the sound (its own: a second core, the same samples).
 struct Hearing {
   dsp::SpeakerModel speaker = dsp::SpeakerModel::ideal;
   double volume_db = 0;
   std::function<void()> on_sync = {};
+  AudioThread thread = AudioThread::caller;
 };
 
 struct Rendered {

@@ -12,8 +12,8 @@ Session::~Session() {
   machine_.set_console(nullptr);
 }
 
-void Session::sound_to(dsp::SampleSink& sink, dsp::SpeakerStage stage) {
-  pipe_.emplace(machine_, sink, std::move(stage));
+void Session::sound_to(dsp::SampleSink& sink, dsp::SpeakerStage stage, AudioThread thread) {
+  pipe_.emplace(machine_, sink, std::move(stage), thread);
 }
 
 int Session::run(const std::function<void()>& program) {

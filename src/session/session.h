@@ -26,8 +26,9 @@ class Session final : private pc::Host {
   const pc::Machine& machine() const { return machine_; }
 
   // The speaker's samples from now on (sample 0 is now) go to `sink`, as `stage` makes them
-  // heard.
-  void sound_to(dsp::SampleSink& sink, dsp::SpeakerStage stage = dsp::SpeakerStage(dsp::SpeakerModel::ideal));
+  // heard, made on the thread `thread` says.
+  void sound_to(dsp::SampleSink& sink, dsp::SpeakerStage stage = dsp::SpeakerStage(dsp::SpeakerModel::ideal),
+                AudioThread thread = AudioThread::caller);
   // Keys, screen and pacing of the run; without one, a program that waits for a key ends
   // with pc::NoInput.
   void attach(pc::Host& host) { host_ = &host; }

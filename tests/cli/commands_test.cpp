@@ -147,7 +147,8 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
 
 // VORNABY_SPEAKER chooses the model where --speaker does not; a bad one is refused by the
 // commands that make sound, and means nothing to the others.
-// Renders run in parallel and give the files a one-job run gives, byte for byte.
+// Renders run in parallel (the longest, expire, with its sound on a thread of its own) and
+// give the files a one-job run gives, byte for byte.
 TEST(Commands, ParallelRendersWriteTheSameFilesAsOneJob) {
   const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-jobs-" + std::to_string(getpid()));
   const char* names = "expire arcade1 ringing swanson fart karate";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "pc/platform.h"
 #include "program/effects/catalogue.h"
@@ -57,6 +58,64 @@ TEST(RenderTrace, ReplayOfARecordedRunGivesTheRunsSamples) {
     EXPECT_TRUE(replayed == direct) << name;
     EXPECT_GT(testing_support::rms(direct), 0.01) << name;
   }
+}
+
+// The sound made on a thread of its own is the sound made at every sync, bit for bit: for
+// the longest render (many batches, each past the hand-over's edge limit), a tone and a
+// count-down-timed effect, with and without the loudspeaker stage.
+TEST(RenderRoutine, SoundOnItsOwnThreadIsTheSameSamples) {
+  for (const dsp::SpeakerModel speaker : {dsp::SpeakerModel::ideal, dsp::SpeakerModel::cone}) {
+    for (const char* name : {"fx_expire", "swanson", "arcade1"}) {
+      const effects::Item* item = effects::find_item(name);
+      ASSERT_TRUE(item && item->routine) << name;
+      const std::vector<float> at_syncs =
+          session::render_routine(item->routine, pc::default_cpu(), {.speaker = speaker});
+      const std::vector<float> own = session::render_routine(
+          item->routine, pc::default_cpu(), {.speaker = speaker, .thread = session::AudioThread::own});
+      ASSERT_EQ(own.size(), at_syncs.size()) << name;
+      EXPECT_TRUE(own == at_syncs) << name << ", " << dsp::name_of(speaker);
+      EXPECT_GT(testing_support::rms(own), 0.01) << name;
+    }
+  }
+}
+
+// A sink that fails on its n-th write.
+struct FailingSink final : dsp::SampleSink {
+  int writes_left;
+  explicit FailingSink(int n) : writes_left(n) {}
+  void write(std::span<const float>) override {
+    if (--writes_left == 0) throw std::runtime_error("disk full");
+  }
+};
+
+// What the sink throws on the sound's own thread reaches the caller, from its first write or
+// a late one; so does what the caller's hook throws, the sound's thread left behind cleanly.
+TEST(RenderRoutine, FailuresOnTheSoundsOwnThreadReachTheCaller) {
+  const effects::Item* item = effects::find_item("fx_expire");
+  ASSERT_TRUE(item && item->routine);
+  const session::Hearing own{.thread = session::AudioThread::own};
+  for (const int failing_write : {1, 2000}) {
+    FailingSink sink(failing_write);
+    EXPECT_THROW(
+        try {
+          session::render_routine(item->routine, sink, pc::default_cpu(), own);
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "disk full");
+          throw;
+        },
+        std::runtime_error)
+        << failing_write;
+  }
+  struct Stop {};
+  int syncs = 0;
+  dsp::MemorySink memory;
+  EXPECT_THROW(session::render_routine(item->routine, memory, pc::default_cpu(),
+                                       {.on_sync =
+                                            [&syncs] {
+                                              if (++syncs == 500) throw Stop{};
+                                            },
+                                        .thread = session::AudioThread::own}),
+               Stop);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "desktop/signals.h"
+#include "frontends/window/sdl_video_api.h"
 #include "pc/bios_keys.h"
 #include "vga/blink.h"
 #include "vga/rasterizer.h"
@@ -77,12 +78,13 @@ void WindowHost::handle(const SDL_Event& event, pc::Machine& machine) {
 
 void WindowHost::take_events(pc::Machine& machine) {
   SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event, machine);
+  while (sdl_video().peep_events(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    handle(event, machine);
 }
 
 void WindowHost::wait_events(pc::Machine& machine, int timeout_ms) {
   // Waiting without taking the event leaves it in the queue, which the wait has filled.
-  SDL_WaitEventTimeout(nullptr, timeout_ms);
+  sdl_video().wait_event_timeout(nullptr, timeout_ms);
   last_pump_ = Clock::now();
   take_events(machine);
 }
@@ -119,7 +121,7 @@ void WindowHost::sync(pc::Machine& machine) {
   // Asking the display for its events costs a system call or two; a few milliseconds
   // between looks are nothing to a typist.
   if (Clock::now() - last_pump_ >= kEventInterval) {
-    SDL_PumpEvents();
+    sdl_video().pump_events();
     last_pump_ = Clock::now();
   }
   take_events(machine);
@@ -159,7 +161,7 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
   const auto turn = Ms(pc::to_ms(next_turn_ - std::min(next_turn_, machine.now())));
   const int timeout =
       std::clamp(ceil_ms(std::chrono::duration_cast<Clock::duration>(turn)), 1, ceil_ms(kKeyWait));
-  SDL_WaitEventTimeout(nullptr, timeout);
+  sdl_video().wait_event_timeout(nullptr, timeout);
   last_pump_ = Clock::now();
   // Virtual time follows the host clock while the program waits; the syncs on the way take
   // the events that came.
