@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/sdl_audio_api.h"
 
-#include <dlfcn.h>
-
-#include <stdexcept>
-#include <string>
+#include "desktop/shared_library.h"
 
 namespace desktop {
 
@@ -12,29 +9,22 @@ namespace {
 
 constexpr const char* kLibrary = "libSDL2-2.0.so.0";
 
-template <typename F>
-void bind(void* library, F& function, const char* name) {
-  function = reinterpret_cast<F>(dlsym(library, name));
-  if (!function) throw std::runtime_error(std::string("no sound card: ") + kLibrary + " lacks " + name);
-}
-
 SdlAudioApi load() {
-  void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (!library) throw std::runtime_error(std::string("no sound card: ") + dlerror());
+  const SharedLibrary library(kLibrary, "no sound card");
   SdlAudioApi api{};
-  bind(library, api.get_error, "SDL_GetError");
-  bind(library, api.set_hint, "SDL_SetHint");
-  bind(library, api.init_subsystem, "SDL_InitSubSystem");
-  bind(library, api.quit_subsystem, "SDL_QuitSubSystem");
-  bind(library, api.open_audio_device, "SDL_OpenAudioDevice");
-  bind(library, api.pause_audio_device, "SDL_PauseAudioDevice");
-  bind(library, api.get_audio_device_status, "SDL_GetAudioDeviceStatus");
-  bind(library, api.close_audio_device, "SDL_CloseAudioDevice");
-  bind(library, api.create_semaphore, "SDL_CreateSemaphore");
-  bind(library, api.destroy_semaphore, "SDL_DestroySemaphore");
-  bind(library, api.sem_value, "SDL_SemValue");
-  bind(library, api.sem_post, "SDL_SemPost");
-  bind(library, api.sem_wait_timeout, "SDL_SemWaitTimeout");
+  library.bind(api.get_error, "SDL_GetError");
+  library.bind(api.set_hint, "SDL_SetHint");
+  library.bind(api.init_subsystem, "SDL_InitSubSystem");
+  library.bind(api.quit_subsystem, "SDL_QuitSubSystem");
+  library.bind(api.open_audio_device, "SDL_OpenAudioDevice");
+  library.bind(api.pause_audio_device, "SDL_PauseAudioDevice");
+  library.bind(api.get_audio_device_status, "SDL_GetAudioDeviceStatus");
+  library.bind(api.close_audio_device, "SDL_CloseAudioDevice");
+  library.bind(api.create_semaphore, "SDL_CreateSemaphore");
+  library.bind(api.destroy_semaphore, "SDL_DestroySemaphore");
+  library.bind(api.sem_value, "SDL_SemValue");
+  library.bind(api.sem_post, "SDL_SemPost");
+  library.bind(api.sem_wait_timeout, "SDL_SemWaitTimeout");
   return api;  // the library stays loaded for the rest of the process
 }
 

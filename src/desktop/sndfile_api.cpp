@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/sndfile_api.h"
 
-#include <dlfcn.h>
-
-#include <stdexcept>
-#include <string>
+#include "desktop/shared_library.h"
 
 namespace desktop {
 
@@ -12,22 +9,15 @@ namespace {
 
 constexpr const char* kLibrary = "libsndfile.so.1";
 
-template <typename F>
-void bind(void* library, F& function, const char* name) {
-  function = reinterpret_cast<F>(dlsym(library, name));
-  if (!function) throw std::runtime_error(std::string("no FLAC encoder: ") + kLibrary + " lacks " + name);
-}
-
 SndfileApi load() {
-  void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (!library) throw std::runtime_error(std::string("no FLAC encoder: ") + dlerror());
+  const SharedLibrary library(kLibrary, "no FLAC encoder");
   SndfileApi api{};
-  bind(library, api.open_virtual, "sf_open_virtual");
-  bind(library, api.command, "sf_command");
-  bind(library, api.write_short, "sf_write_short");
-  bind(library, api.close, "sf_close");
-  bind(library, api.strerror, "sf_strerror");
-  bind(library, api.error_number, "sf_error_number");
+  library.bind(api.open_virtual, "sf_open_virtual");
+  library.bind(api.command, "sf_command");
+  library.bind(api.write_short, "sf_write_short");
+  library.bind(api.close, "sf_close");
+  library.bind(api.strerror, "sf_strerror");
+  library.bind(api.error_number, "sf_error_number");
   return api;  // the library stays loaded for the rest of the process
 }
 

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
+#include "desktop/live_run.h"
 #include "desktop/signals.h"
 #include "pc/console.h"
 
@@ -24,24 +24,10 @@ int run_in_window(session::Session& session, const std::function<void()>& progra
   desktop::install_signal_handlers({});
   pc::Console console = pc::Console::device_with_copy(STDOUT_FILENO);
   WindowHost host(*display, std::move(hook));
-  session.attach(host);
-  session.set_console(&console);
-  int status = 0;
-  try {
-    status = session.run(program);
-    console.flush();
-  } catch (const desktop::Interrupted& e) {
-    status = e.exit_status();
-  }
-  session.detach();
-  session.set_console(nullptr);
+  const int status = desktop::run_live(session, host, console, program);
   desktop::uninstall_signal_handlers();
   display.reset();
-  if (console.error() != 0) {
-    std::fprintf(stderr, "vornaby: cannot write standard output: %s\n", std::strerror(console.error()));
-    if (status == 0) status = 1;
-  }
-  return status;
+  return desktop::console_status(console, status);
 }
 
 }  // namespace window

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "desktop/live_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "desktop/signals.h"
+
+namespace desktop {
+
+int run_live(session::Session& session, pc::Host& host, pc::Console& console,
+             const std::function<void()>& program) {
+  session.attach(host);
+  session.set_console(&console);
+  int status = 0;
+  try {
+    status = session.run(program);
+    console.flush();
+  } catch (const Interrupted& e) {
+    status = e.exit_status();
+  }
+  session.detach();
+  session.set_console(nullptr);
+  return status;
+}
+
+int console_status(const pc::Console& console, int status) {
+  if (console.error() == 0) return status;
+  std::fprintf(stderr, "vornaby: cannot write standard output: %s\n", std::strerror(console.error()));
+  return status == 0 ? 1 : status;
+}
+
+}  // namespace desktop
