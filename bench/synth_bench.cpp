@@ -53,7 +53,7 @@ void BM_Tone(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(edges.size()) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Tone)->Arg(1193)->Arg(18)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tone)->Arg(1193)->Arg(400)->Arg(150)->Arg(50)->Arg(18)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

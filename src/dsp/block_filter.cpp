@@ -183,13 +183,15 @@ BlockFilter::BlockFilter(std::span<const Biquad> cascade) : run_(run_portable) {
 // Inlined into both run_portable and run_avx, each compiling it for its instruction set.
 template <class Lanes>
 [[gnu::always_inline]] inline void BlockFilter::step_blocks(BlockFilter& f, const float* in, float* out,
-                                                            std::size_t blocks) {
+                                                            std::size_t blocks, float offset) {
   std::array<float, kStates> x = f.state_;
   for (std::size_t b = 0; b < blocks; ++b, in += kBlock, out += kBlock) {
     // Inputs first: they do not wait on the previous block. Rows of outputs before an
-    // input's own sample have zero coefficients and are left out a vector at a time.
+    // input's own sample have zero coefficients and are left out a vector at a time. The
+    // offset goes first (-0 + y is y, so that no offset changes nothing).
     Lanes acc[kVecs];
-    for (int r = 0; r < kVecs; ++r) acc[r] = Load<Lanes>::from(f.input_[0][r]) * in[0];
+    for (int r = 0; r < kVecs; ++r)
+      acc[r] = Load<Lanes>::from(f.input_sum_[r]) * -offset + Load<Lanes>::from(f.input_[0][r]) * in[0];
     for (int l = 1; l < kBlock; ++l)
       for (int r = l / 8; r < kVecs; ++r) acc[r] += Load<Lanes>::from(f.input_[l][r]) * in[l];
     // The state as a tree of sums, so that the chain from one block's state to the next is
@@ -227,15 +229,21 @@ void BlockFilter::set_gain(double gain) {
     for (int r = 0; r < kRows; ++r)
       column[r / 8][r % 8] = static_cast<float>(r < kBlock ? gain * step_[c][r] : step_[c][r]);
   }
+  for (int r = 0; r < kRows; ++r) {
+    double sum = 0;
+    for (int c = 0; c < kBlock; ++c) sum += step_[c][r];
+    input_sum_[r / 8][r % 8] = static_cast<float>(r < kBlock ? gain * sum : sum);
+  }
 }
 
-void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks) {
-  step_blocks<Pair>(f, in, out, blocks);
+void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks,
+                               float offset) {
+  step_blocks<Pair>(f, in, out, blocks, offset);
 }
 
 #if defined(__x86_64__)
-void BlockFilter::run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks) {
-  step_blocks<Vec>(f, in, out, blocks);
+void BlockFilter::run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset) {
+  step_blocks<Vec>(f, in, out, blocks, offset);
 }
 #endif
 

@@ -37,9 +37,12 @@ class BlockFilter {
   // this is how to check it.
   void use_baseline() { run_ = run_portable; }
 
-  // Filters `blocks` blocks of kBlock samples from `in` into `out` (which may be `in`).
-  // Outputs beyond +-1 come out as +-1 and are counted in clipped().
-  void run(const float* in, float* out, std::size_t blocks) { run_(*this, in, out, blocks); }
+  // Filters `blocks` blocks of kBlock samples from `in`, less `offset` (a level the rest
+  // stands for), into `out` (which may be `in`). Outputs beyond +-1 come out as +-1 and are
+  // counted in clipped().
+  void run(const float* in, float* out, std::size_t blocks, float offset = 0) {
+    run_(*this, in, out, blocks, offset);
+  }
 
   // From now on the input stays at `level` for ever: the state is moved by what that level
   // held since ever would have made of it, so that zeros stand for the level. A high-pass
@@ -63,11 +66,11 @@ class BlockFilter {
 
   // The same step compiled for the baseline instruction set and, on x86-64, for AVX2.
   template <class Lanes>
-  static void step_blocks(BlockFilter& f, const float* in, float* out, std::size_t blocks);
-  static void run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks);
+  static void step_blocks(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset);
+  static void run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset);
 #if defined(__x86_64__)
-  [[gnu::target("avx2")]] static void run_avx(BlockFilter& f, const float* in, float* out,
-                                              std::size_t blocks);
+  [[gnu::target("avx2")]] static void run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks,
+                                              float offset);
 #endif
 
   using Matrix = std::array<std::array<double, kRows>, kRows>;  // [column][row]
@@ -76,7 +79,8 @@ class BlockFilter {
   double gain_ = 1;
   alignas(32) Vec input_[kBlock][kVecs];  // column l: what input l adds to every row
   alignas(32) Vec from_state_[kStates][kVecs];
-  void (*run_)(BlockFilter&, const float*, float*, std::size_t);
+  alignas(32) Vec input_sum_[kVecs];  // what a unit level on every input adds
+  void (*run_)(BlockFilter&, const float*, float*, std::size_t, float);
   std::array<float, kStates> state_{};
   std::uint64_t clipped_ = 0;
   std::array<float, kStates> settled_{};  // the state that a unit input held for ever settles to

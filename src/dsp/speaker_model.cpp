@@ -52,17 +52,19 @@ constexpr double kQuiet = 0.5 / 32'768;
 // by more than 2^-40, and it keeps the decay out of slow subnormal numbers.
 constexpr double kRest = 0x1p-40;
 
-// Whether a block is all zeros (of either sign), without a branch per sample.
-bool all_zero(const float* in) {
-  if (in[0] != 0) return false;
+// Whether every sample of a block has the bits of its first, in four-lane vector operations
+// (SSE2, WebAssembly's SIMD).
+bool is_flat(const float* in) {
+  static_assert(BlockFilter::kBlock == 10);
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
   // memcpy, not std::bit_cast, which the libc++ of Debian's emscripten lacks.
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < BlockFilter::kBlock; ++i) {
-    std::uint32_t b;
-    std::memcpy(&b, &in[i], sizeof b);
-    bits |= b;
-  }
-  return (bits & 0x7fff'ffff) == 0;
+  Lanes a, b, c;
+  std::memcpy(&a, in, sizeof a);
+  std::memcpy(&b, in + 4, sizeof b);
+  std::memcpy(&c, in + 6, sizeof c);
+  const std::uint32_t first = a[0];
+  const Lanes differ = (a ^ first) | (b ^ first) | (c ^ first);
+  return (differ[0] | differ[1] | differ[2] | differ[3]) == 0;
 }
 
 // A model's filter at unit gain, made once.
@@ -169,8 +171,9 @@ void SpeakerStage::finish(std::vector<float>& out) {
   }
   // The level stays where the last sample left it. One more block once the bound is met, so
   // that the stream ends on samples known to be quiet; and never beyond kMaxTail.
-  filter_->hold(last_);
-  std::fill(pending_.begin(), pending_.end(), 0.0f);
+  filter_->hold(last_ - reference_);
+  reference_ = last_;
+  std::fill(pending_.begin(), pending_.end(), last_);
   bool quiet = false;
   while (!quiet && tail < kMaxTail) {
     quiet = filter_->bound() < kQuiet;
@@ -186,26 +189,35 @@ void SpeakerStage::run_blocks(const float* in, std::size_t blocks, std::vector<f
   const std::size_t first = out.size();
   out.resize(first + blocks * kBlock);
   float* o = out.data() + first;
-  // Runs of sound go through the filter in one call; blocks of silence skip it once the
-  // filter is at rest.
+  // Runs of sound go through the filter in one call, less the reference level; a block that
+  // holds one level makes that level the reference, and blocks of it skip the filter once
+  // the filter is at rest.
   std::size_t b = 0;
   while (b < blocks) {
     std::size_t end = b;
-    while (end < blocks && !all_zero(in + end * kBlock)) ++end;
-    run_filter(in + b * kBlock, o + b * kBlock, end - b);
-    for (b = end; b < blocks && all_zero(in + b * kBlock); ++b) {
-      if (filter_->at_rest()) {
-        std::fill_n(o + b * kBlock, kBlock, 0.0f);
-        continue;
+    while (end < blocks && !is_flat(in + end * kBlock)) ++end;
+    if (end > b) filter_->run(in + b * kBlock, o + b * kBlock, end - b, reference_);
+    // A flat block: `end` was measured flat, or is past the last.
+    for (b = end; b < blocks; ++b) {
+      if (b > end && !is_flat(in + b * kBlock)) break;
+      const float level = in[b * kBlock];
+      if (level != reference_) {
+        filter_->hold(level - reference_);
+        reference_ = level;
       }
-      run_filter(in + b * kBlock, o + b * kBlock, 1);
-      if (filter_->bound() < kRest) filter_->rest();
+      run_quiet_block(o + b * kBlock);
     }
   }
 }
 
-void SpeakerStage::run_filter(const float* in, float* out, std::size_t blocks) {
-  if (blocks > 0) filter_->run(in, out, blocks);
+void SpeakerStage::run_quiet_block(float* out) {
+  if (filter_->at_rest()) {
+    std::fill_n(out, kBlock, 0.0f);
+    return;
+  }
+  static constexpr float kZeros[kBlock] = {};
+  filter_->run(kZeros, out, 1);
+  if (filter_->bound() < kRest) filter_->rest();
 }
 
 void SpeakerStage::clamp(float* samples, std::size_t count) {

@@ -35,10 +35,14 @@ double level_db_of(SpeakerModel model);
 
 // The model and a volume, applied to a stream of samples as they are made.
 //
-// `ideal` at volume 0 passes every sample through unchanged (passes_through(): the caller
+// `ideal` takes the synthesized stream (SpeakerSynth's high-passed output) and at volume 0
+// passes every sample through unchanged (passes_through(): the caller
 // may leave the stage out). Otherwise samples come out in blocks of BlockFilter::kBlock, so
 // process() may hold back up to kBlock - 1 of them until the next call or finish(). The
-// models' high-passes take out any DC; finish() plays out the loudspeaker's decay after the
+// loudspeaker models take the band-limited level itself (takes_level(): SpeakerSynth's
+// Output::level), DC and all: their high-passes take it out, as the cone's suspension does.
+// A level that stays put for a block becomes the filter's new rest, so that silence at any
+// level comes out as exact zeros; finish() plays out the loudspeaker's decay after the
 // last sample, with the speaker level held, until no sample to come could round to anything
 // but zero in 16 bits, and never more than kMaxTail samples (50 ms). Samples beyond full
 // scale are clamped to +-1 and counted by clipped(): a calibrated model never clips at
@@ -53,6 +57,10 @@ class SpeakerStage {
   explicit SpeakerStage(SpeakerModel model = SpeakerModel::cone, double volume_db = 0);
 
   bool passes_through() const { return !filter_ && gain_ == 1; }
+  // Whether the input is the level rather than the high-passed stream.
+  bool takes_level() const { return filter_.has_value(); }
+  // The level the input has held since ever before its first sample (a level input only).
+  void start_at(float level) { reference_ = level; }
 
   // Appends the heard samples of `in` (which must not lie in `out`) to `out`.
   void process(std::span<const float> in, std::vector<float>& out);
@@ -65,14 +73,15 @@ class SpeakerStage {
   static constexpr std::size_t kBlock = BlockFilter::kBlock;
 
   void run_blocks(const float* in, std::size_t blocks, std::vector<float>& out);
-  void run_filter(const float* in, float* out, std::size_t blocks);
+  void run_quiet_block(float* out);
   void clamp(float* samples, std::size_t count);
 
   std::optional<BlockFilter> filter_;
   float gain_ = 1;  // ideal only: the filter's gain is in its matrix
   std::array<float, kBlock> pending_{};
   std::size_t pending_count_ = 0;
-  float last_ = 0;  // the last input sample: the level the speaker is left at
+  float last_ = 0;       // the last input sample: the level the speaker is left at
+  float reference_ = 0;  // the level that the filter's rest stands for
   std::uint64_t clipped_ = 0;
 };
 

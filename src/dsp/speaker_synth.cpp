@@ -2,6 +2,7 @@
 #include "dsp/speaker_synth.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dsp/blep.h"
 #include "dsp/format.h"
@@ -47,23 +48,36 @@ struct Steps {
 VORNABY_AVX2_CLONE void add_steps(const blep::Table& table, Steps steps, std::span<const std::uint64_t> edges,
                                   std::uint64_t origin, std::uint64_t next, bool& level_io,
                                   std::size_t& used_io) {
-  constexpr std::uint64_t kSteps = std::uint64_t{kPhases} << kFracBits;
+  constexpr int kPositionBits = 7 + kFracBits;  // a sample's phases and their interpolation steps
+  static_assert(kPhases == 1 << 7);
   const std::size_t last_k = steps.capacity - (kTaps + 1);
   bool level = level_io;
   std::size_t used = used_io;
   std::int32_t* __restrict rising = steps.rising;
   std::int32_t* __restrict settled = steps.settled;
+  // An edge at t is at sample (t - origin) / kUnitsPerSample; its taps start kLead samples
+  // before it, at buffer index k counted from sample next - kBack + kLead. Measured from
+  // that sample, one division gives both k (the whole part) and the sub-sample position.
+  // Times count from one sample before the origin, so that the start is never negative.
+  static_assert(kBack == kLead + 1);
+  const std::uint64_t start = next * kUnitsPerSample;
   for (const std::uint64_t t : edges) {
-    const std::uint64_t r = t > origin ? t - origin : 0;
-    std::uint64_t n = r / kUnitsPerSample;
-    std::uint64_t offset = r - n * kUnitsPerSample;
-    if (n + kBack < next + kLead) {  // too late for samples already out
-      n = next + kLead - kBack;
-      offset = 0;
+    const std::uint64_t r = (t > origin ? t - origin : 0) + kUnitsPerSample;
+    std::size_t k = 0;
+    std::uint64_t position = 0;  // of the edge within its sample, in 2^-kPositionBits
+    if (r >= start) {            // else too late for samples already out: as early as still open
+      const std::uint64_t local = r - start;
+      if (local < (std::uint64_t{1} << (64 - kPositionBits))) {
+        const std::uint64_t p = (local << kPositionBits) / kUnitsPerSample;
+        k = static_cast<std::size_t>(std::min<std::uint64_t>(p >> kPositionBits, last_k));
+        position = p & ((std::uint64_t{1} << kPositionBits) - 1);
+      } else {
+        const std::uint64_t n = local / kUnitsPerSample;
+        k = static_cast<std::size_t>(std::min<std::uint64_t>(n, last_k));
+        position = ((local - n * kUnitsPerSample) << kPositionBits) / kUnitsPerSample;
+      }
     }
-    const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(n + kBack - kLead - next, last_k));
     used = std::max(used, k + kTaps + 1);
-    const std::uint64_t position = offset * kSteps / kUnitsPerSample;
     const auto phase = static_cast<std::size_t>(position >> kFracBits);
     const auto frac = static_cast<std::int32_t>(position & ((1u << kFracBits) - 1));
     const std::int32_t* __restrict base = table.base[phase];
@@ -86,10 +100,11 @@ VORNABY_AVX2_CLONE void add_steps(const blep::Table& table, Steps steps, std::sp
 
 }  // namespace
 
-SpeakerSynth::SpeakerSynth(std::uint64_t origin, bool level)
+SpeakerSynth::SpeakerSynth(std::uint64_t origin, bool level, Output output)
     : table_(blep::table()),
       origin_(origin),
       level_(level),
+      output_(output),
       transitions_(kGrowth),
       settled_(kGrowth),
       settled_sum_(level ? kScale : 0),
@@ -125,15 +140,58 @@ void SpeakerSynth::finish(std::uint64_t end, std::vector<float>& out) {
 
 void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
   // Nothing pending and the high-pass at its fixed point (it only moves for a difference of
-  // 2^10 or more): every sample is an exact zero and the state stays as it is.
+  // 2^10 or more): every sample is an exact zero and the state stays as it is. The level
+  // alone is then the settled one throughout.
   const std::int64_t settled_error = (std::int64_t{settled_sum_} << kDcBits) - dc_;
-  if (used_ <= kBack && settled_error >= 0 && settled_error < (std::int64_t{1} << kHighPassShift)) {
-    out.resize(out.size() + static_cast<std::size_t>(count), 0.0f);  // a 32-bit size_t too
+  if (used_ <= kBack && (output_ == Output::level ||
+                         (settled_error >= 0 && settled_error < (std::int64_t{1} << kHighPassShift)))) {
+    const float value = output_ == Output::level ? static_cast<float>(settled_sum_) * kOutputUnit : 0.0f;
+    out.resize(out.size() + static_cast<std::size_t>(count), value);  // a 32-bit size_t too
     next_ += count;
     return;
   }
   const auto n = static_cast<std::size_t>(count);
   if (transitions_.size() < kBack + n + 1) grow(kBack + n + 1);
+  const std::size_t first = out.size();
+  out.resize(first + n);
+  if (output_ == Output::level) {
+    emit_levels(n, out.data() + first);
+  } else {
+    emit_high_passed(n, out.data() + first);
+  }
+  retire(n);
+}
+
+void SpeakerSynth::emit_levels(std::size_t n, float* out) {
+  const std::int32_t* rising = transitions_.data() + kBack;
+  const std::int32_t* settled = settled_.data() + kBack;
+  // x_i = settled_sum_ + settled[0..i] + rising[i]: a running sum, four lanes at a time as a
+  // prefix sum in two shifted adds (SSE2, WebAssembly's SIMD), carried by its last lane.
+  using Lanes = std::int32_t __attribute__((vector_size(16)));
+  using Floats = float __attribute__((vector_size(16)));
+  const Lanes zero = {0, 0, 0, 0};
+  Lanes carry = {settled_sum_, settled_sum_, settled_sum_, settled_sum_};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Lanes v, r;
+    std::memcpy(&v, settled + i, sizeof v);
+    std::memcpy(&r, rising + i, sizeof r);
+    v += __builtin_shufflevector(zero, v, 0, 4, 5, 6);
+    v += __builtin_shufflevector(zero, v, 0, 1, 4, 5);
+    v += carry;
+    carry = __builtin_shufflevector(v, v, 3, 3, 3, 3);
+    const Floats x = __builtin_convertvector(v + r, Floats) * kOutputUnit;
+    std::memcpy(out + i, &x, sizeof x);
+  }
+  std::int32_t sum = carry[0];
+  for (; i < n; ++i) {
+    sum += settled[i];
+    out[i] = static_cast<float>(sum + rising[i]) * kOutputUnit;
+  }
+  settled_sum_ = sum;
+}
+
+void SpeakerSynth::emit_high_passed(std::size_t n, float* o) {
   if (scratch_.size() < n) scratch_.resize(n);
   const std::int32_t* rising = transitions_.data() + kBack;
   const std::int32_t* settled = settled_.data() + kBack;
@@ -171,11 +229,10 @@ void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
   settled_sum_ += settled[0] + settled_total;
   dc_ = (std::int64_t{x_last} << kDcBits) - e + (e >> kHighPassShift);
 
-  const std::size_t first = out.size();
-  out.resize(first + n);
-  float* o = out.data() + first;
   for (std::size_t j = 0; j < n; ++j) o[j] = static_cast<float>(d[j]) * kOutputUnit;
+}
 
+void SpeakerSynth::retire(std::size_t n) {
   // Move what is still to come to the front.
   const std::size_t kept = used_ > n ? used_ - n : 0;
   std::copy_n(transitions_.begin() + static_cast<std::ptrdiff_t>(n), kept, transitions_.begin());
@@ -186,7 +243,7 @@ void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
   std::fill(settled_.begin() + static_cast<std::ptrdiff_t>(kept),
             settled_.begin() + static_cast<std::ptrdiff_t>(stale), 0);
   used_ = kept;
-  next_ += count;
+  next_ += n;
 }
 
 }  // namespace dsp

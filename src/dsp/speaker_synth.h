@@ -25,6 +25,10 @@
 // step's total variation (1.63) bounds the output within +-0.82 for any edges, so it never
 // clips. Gate clicks stay in, as on the hardware.
 //
+// A loudspeaker model that follows takes the band-limited level itself instead (Output::level):
+// the same samples before the high-pass, which its own high-passes make free of DC, without
+// the recursion that costs most of the synthesis per sample.
+//
 // Sample n stands for time origin + n * kUnitsPerSample: an edge at t is half risen at
 // sample (t - origin) / kUnitsPerSample. A sample is final once no later edge can reach it,
 // 15 samples (0.3 ms) behind the last edge time known. The arithmetic is all integer up to
@@ -34,7 +38,9 @@ namespace dsp {
 
 class SpeakerSynth {
  public:
-  explicit SpeakerSynth(std::uint64_t origin = 0, bool level = false);
+  enum class Output { high_passed, level };
+
+  explicit SpeakerSynth(std::uint64_t origin = 0, bool level = false, Output output = Output::high_passed);
 
   // Each edge toggles the level. Times are non-decreasing and not before the `until` last
   // rendered to; an earlier edge is taken as happening at the earliest time still open.
@@ -51,11 +57,16 @@ class SpeakerSynth {
 
  private:
   void emit(std::uint64_t count, std::vector<float>& out);
+  void emit_levels(std::size_t n, float* out);
+  void emit_high_passed(std::size_t n, float* out);
+  // Drops n emitted samples from the buffers.
+  void retire(std::size_t n);
   void grow(std::size_t size);
 
   const blep::Table& table_;
   std::uint64_t origin_;
   bool level_;
+  Output output_;
   std::uint64_t next_ = 0;  // first sample not yet emitted
   // Sample next_ - kBack + k is transitions_[k] (steps still rising) plus the running sum
   // of settled_[0..k] on top of settled_sum_; entries from used_ on are zero.

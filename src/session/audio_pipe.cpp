@@ -126,8 +126,11 @@ AudioPipe::AudioPipe(pc::Machine& machine, dsp::SampleSink& sink, dsp::SpeakerSt
     : machine_(machine),
       sink_(sink),
       origin_(machine.now()),
-      synth_(origin_, machine.speaker_level()),
+      synth_(origin_, machine.speaker_level(),
+             stage.takes_level() ? dsp::SpeakerSynth::Output::level : dsp::SpeakerSynth::Output::high_passed),
       stage_(std::move(stage)) {
+  if (stage_.takes_level())
+    stage_.start_at(synth_.level() ? static_cast<float>(dsp::SpeakerSynth::kGain) : 0.0f);
   machine_.clear_edges();
   if (thread == AudioThread::own) handoff_ = std::make_unique<Handoff>(*this);
 }

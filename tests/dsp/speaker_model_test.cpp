@@ -236,6 +236,37 @@ TEST(SpeakerStage, StartsAndEndsAtZeroWithABoundedTail) {
   }
 }
 
+// The models are driven by the level itself, as render gives it to them: a speaker that
+// starts high, plays a burst and stays high comes out as exact zeros before the burst and,
+// once the decay has passed, for good; and the burst sounds as it does through the
+// high-passed stream (the two differ only by the DC blocker's few degrees of phase).
+TEST(SpeakerStage, ALevelHeldAnywhereIsExactSilence) {
+  const auto edges = square_edges(5'000, 24'000, 144'000);    // 0.1 s of 239 Hz, from 20 ms on
+  const std::uint64_t end = edges.back() + 600'000 * kClock;  // and 0.5 s more, high
+  dsp::SpeakerSynth synth(0, true, dsp::SpeakerSynth::Output::level);
+  std::vector<float> level;
+  synth.add_edges(edges);
+  synth.finish(end, level);
+  ASSERT_EQ(level.back(), static_cast<float>(dsp::SpeakerSynth::kGain));
+  dsp::SpeakerSynth passed(0, true);
+  std::vector<float> high_passed;
+  passed.add_edges(edges);
+  passed.finish(end, high_passed);
+  for (SpeakerModel model : {SpeakerModel::cone, SpeakerModel::piezo}) {
+    SpeakerStage stage(model);
+    ASSERT_TRUE(stage.takes_level());
+    stage.start_at(static_cast<float>(dsp::SpeakerSynth::kGain));
+    std::vector<float> out;
+    stage.process(level, out);
+    stage.finish(out);
+    EXPECT_EQ(peak(std::span(out).first(900)), 0.0) << dsp::name_of(model);
+    EXPECT_EQ(peak(std::span(out).last(12'000)), 0.0) << dsp::name_of(model);
+    const std::vector<float> reference = heard(model, high_passed);
+    const auto burst = [](std::span<const float> s) { return rms(s.subspan(1'000, 4'800)); };
+    EXPECT_NEAR(20 * std::log10(burst(out) / burst(reference)), 0.0, 0.05) << dsp::name_of(model);
+  }
+}
+
 // The high-passes take out DC: over a steady tone, and over a whole render of a short burst
 // whose synthesized samples average far from zero.
 TEST(SpeakerStage, HoldsNoDc) {

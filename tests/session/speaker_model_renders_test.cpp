@@ -75,12 +75,12 @@ void PrintTo(const Golden& g, std::ostream* out) { *out << g.name << " " << dsp:
 // Recorded on the default preset. A change here is a change in what a model sounds like:
 // explain it in the commit that updates the figures.
 const Golden kGolden[] = {
-    {"karate", SpeakerModel::cone, 48930, 0x3f5c19ebe13cb6a4},
-    {"karate", SpeakerModel::piezo, 48200, 0x46d71bc22f10ed65},
-    {"fart", SpeakerModel::cone, 2280, 0xd91274d6854c0bdd},
-    {"fart", SpeakerModel::piezo, 1510, 0x5ab82af441f6bc13},
-    {"arcade2", SpeakerModel::cone, 34490, 0x86c4495c8296dcb9},
-    {"expire", SpeakerModel::piezo, 613090, 0x8820c1a84e7bf990},
+    {"karate", SpeakerModel::cone, 48930, 0x0f6e3aca77b664f0},
+    {"karate", SpeakerModel::piezo, 48200, 0x6b965d36fb46b71b},
+    {"fart", SpeakerModel::cone, 2280, 0x65f64cbb1419b8c6},
+    {"fart", SpeakerModel::piezo, 1510, 0x4ffa64a0bab13832},
+    {"arcade2", SpeakerModel::cone, 34490, 0x5829d17cae5989b5},
+    {"expire", SpeakerModel::piezo, 613090, 0xd1dfc38a4ca17a6c},
 };
 
 class SpeakerModelGolden : public ::testing::TestWithParam<Golden> {};
