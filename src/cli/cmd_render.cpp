@@ -98,9 +98,14 @@ class RenderJobs {
   int run(unsigned jobs, bool show_progress) {
     show_ = show_progress;
     // The longest render's sound takes a core of its own, one job fewer running beside it,
-    // when a core would otherwise be idle (one file) or a job is cheap to spare (three or more).
-    spare_core_ = items_.size() == 1 ? jobs > 1 : jobs > 2;
-    if (spare_core_ && items_.size() > 1) --jobs;
+    // when a core would otherwise be idle (one file) or a job is cheap to spare (three or
+    // more); two more work out its steps where there are cores to spare (six or more, or
+    // four for one file).
+    const std::size_t spare = items_.size() == 1 ? jobs - 1 : (jobs > 2 ? 1 : 0) + (jobs >= 6 ? 2 : 0);
+    longest_thread_ = spare >= 3   ? session::AudioThread::steps
+                      : spare >= 1 ? session::AudioThread::own
+                                   : session::AudioThread::caller;
+    if (items_.size() > 1) jobs -= static_cast<unsigned>(spare);
     if (show_ && !items_.empty()) progress_.start(effects::effect_name(*items_[order_[0]]), 0);
     std::vector<std::thread> threads;
     const std::size_t extra = std::min<std::size_t>(jobs, items_.size()) - 1;
@@ -124,9 +129,8 @@ class RenderJobs {
       if (n >= order_.size() || cancelled_.load()) return;
       const std::size_t i = order_[n];
       try {
-        const std::uint64_t clipped =
-            render_to(*items_[i], paths_[i], values_, cancelled_,
-                      n == 0 && spare_core_ ? session::AudioThread::own : session::AudioThread::caller);
+        const std::uint64_t clipped = render_to(*items_[i], paths_[i], values_, cancelled_,
+                                                n == 0 ? longest_thread_ : session::AudioThread::caller);
         const std::lock_guard lock(mutex_);
         clipped_ += clipped;
         if (show_) progress_.start(effects::effect_name(*items_[i]), ++finished_);
@@ -158,7 +162,7 @@ class RenderJobs {
   bool show_ = false;
   // The longest render bounds the wall time: its sound is made on a second core, beside its
   // emulation.
-  bool spare_core_ = false;
+  session::AudioThread longest_thread_ = session::AudioThread::caller;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;

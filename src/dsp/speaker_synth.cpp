@@ -120,6 +120,46 @@ void SpeakerSynth::add_edges(std::span<const std::uint64_t> edges) {
             level_, used_);
 }
 
+void StepBatch::add_edges(std::uint64_t origin, std::span<const std::uint64_t> edges, bool level) {
+  first_edge_ = edges.data();
+  edge_count_ = edges.size();
+  level_before_ = level_after_ = level;
+  std::fill_n(rising_.begin(), std::min(used_, rising_.size()), 0);
+  std::fill_n(settled_.begin(), std::min(used_, settled_.size()), 0);
+  used_ = 0;
+  if (edges.empty()) return;
+  // Buffer index 0 at the first edge's first tap.
+  const auto sample_of = [origin](std::uint64_t t) {
+    return (t > origin ? t - origin : 0) / kUnitsPerSample;
+  };
+  next_ = sample_of(edges.front()) + kBack - kLead;
+  const auto needed = static_cast<std::size_t>(sample_of(edges.back()) + kBack - kLead - next_) + kTaps + 1;
+  if (rising_.size() < needed) {
+    rising_.resize(needed + kGrowth);
+    settled_.resize(needed + kGrowth);
+  }
+  add_steps(blep::table(), {rising_.data(), settled_.data(), rising_.size()}, edges, origin, next_,
+            level_after_, used_);
+}
+
+void SpeakerSynth::add_edges(std::span<const std::uint64_t> edges, const StepBatch& batch) {
+  if (edges.empty()) return;
+  if (batch.first_edge_ != edges.data() || batch.edge_count_ != edges.size() ||
+      batch.level_before_ != level_ || batch.next_ < next_)
+    return add_edges(edges);
+  // Batch index i is our index i + offset: both count from their next_ - kBack.
+  const auto offset = static_cast<std::size_t>(batch.next_ - next_);
+  if (transitions_.size() < offset + batch.used_) grow(offset + batch.used_);
+  std::int32_t* rising = transitions_.data() + offset;
+  std::int32_t* settled = settled_.data() + offset;
+  for (std::size_t i = 0; i < batch.used_; ++i) {
+    rising[i] += batch.rising_[i];
+    settled[i] += batch.settled_[i];
+  }
+  used_ = std::max(used_, offset + batch.used_);
+  level_ = batch.level_after_;
+}
+
 void SpeakerSynth::grow(std::size_t size) {
   const std::size_t grown = std::max(size + kGrowth, transitions_.size() * 2);
   transitions_.resize(grown);

@@ -36,6 +36,27 @@
 // output is bit-identical on every run and host.
 namespace dsp {
 
+// The band-limited steps of a run of edges, added apart from the synthesizer that takes them
+// later (on another thread, say): the same integer taps summed in another order, so the
+// samples are the same as had the synthesizer added the edges itself.
+class StepBatch {
+ public:
+  // The steps of `edges` (non-decreasing times) of a stream from `origin`, the first edge
+  // toggling the level from `level`.
+  void add_edges(std::uint64_t origin, std::span<const std::uint64_t> edges, bool level);
+
+ private:
+  friend class SpeakerSynth;
+  const std::uint64_t* first_edge_ = nullptr;  // to know the batch by its edges
+  std::size_t edge_count_ = 0;
+  std::uint64_t next_ = 0;  // buffer index 0 is sample next_ - kBack, as in the synthesizer
+  bool level_before_ = false;
+  bool level_after_ = false;
+  std::vector<std::int32_t> rising_;
+  std::vector<std::int32_t> settled_;
+  std::size_t used_ = 0;
+};
+
 class SpeakerSynth {
  public:
   enum class Output { high_passed, level };
@@ -45,6 +66,10 @@ class SpeakerSynth {
   // Each edge toggles the level. Times are non-decreasing and not before the `until` last
   // rendered to; an earlier edge is taken as happening at the earliest time still open.
   void add_edges(std::span<const std::uint64_t> edges);
+  // The same for `edges` whose steps `batch` holds: adds them, or adds the edges themselves
+  // where the batch cannot stand for them (it was made for other edges, another level, or
+  // reaches back before samples still open).
+  void add_edges(std::span<const std::uint64_t> edges, const StepBatch& batch);
   // Appends every sample that no edge at or after `until` can change any more.
   void render_until(std::uint64_t until, std::vector<float>& out);
   // Appends every sample before time `end` not yet appended: the end of the stream.

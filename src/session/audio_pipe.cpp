@@ -13,15 +13,18 @@ namespace session {
 
 static_assert(dsp::kUnitsPerSample == pc::kUnitsPerSample48k, "audio and machine share one time unit");
 
-// The edges and sync times of the caller's thread, handed to the pipe's own in batches of
-// many syncs: a batch is the machine's edge list itself, swapped for an empty one (never
-// copied), with the list's length and the time at each sync. Three lists take turns (the
-// machine's, the one handed over, the one being rendered), so that after the first batches
-// nothing is allocated; the caller waits when the one handed over is not yet taken, which
-// bounds the memory and keeps the two threads at most two batches apart.
+// The edges and sync times of the caller's thread, handed to threads of the pipe's own in
+// batches of many syncs. `workers` threads work out the steps of each batch's edges (a dense
+// tone spends most of its synthesis there), and the rendering thread adds them in order,
+// renders and writes; without workers it adds the edges itself. A ring of kSlots batches
+// bounds the memory: after the first batches nothing is allocated, and the caller waits when
+// every slot is in use, which keeps the emulation at most kSlots batches ahead.
 class AudioPipe::Handoff {
  public:
-  explicit Handoff(AudioPipe& pipe) : pipe_(pipe), thread_([this] { work(); }) {}
+  Handoff(AudioPipe& pipe, unsigned workers) : pipe_(pipe), level_(pipe.synth_.level()) {
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { step(); });
+    renderer_ = std::thread([this] { render(); });
+  }
 
   ~Handoff() {
     {
@@ -29,10 +32,11 @@ class AudioPipe::Handoff {
       stop_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    renderer_.join();
+    for (std::thread& t : workers_) t.join();
   }
 
-  // A sync: `edges`, the machine's list, holds every edge since the last batch; they are
+  // A sync: `edges`, the machine's list, holds every edge since the last sync; they are
   // rendered up to `until`. `last`: the end of the stream, handed over at once.
   void sync(std::vector<pc::VTime>& edges, pc::VTime until, bool last) {
     edges_.insert(edges_.end(), edges.begin(), edges.end());
@@ -40,12 +44,18 @@ class AudioPipe::Handoff {
     syncs_.push_back({edges_.size(), until});
     if (!last && syncs_.size() < kMaxSyncs && edges_.size() < kMaxEdges) return;
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return !handed_ || failure_; });
+    Batch& b = slots_[produced_ % kSlots];
+    cv_.wait(lock, [&] { return b.state == State::free || failure_; });
     if (failure_) std::rethrow_exception(failure_);
-    std::swap(edges_, handed_edges_);
-    std::swap(syncs_, handed_syncs_);
-    handed_ = true;
-    last_ = last;
+    std::swap(edges_, b.edges);
+    std::swap(syncs_, b.syncs);
+    edges_.clear();
+    syncs_.clear();
+    b.last = last;
+    b.level = level_;
+    level_ ^= (b.edges.size() & 1) != 0;
+    b.state = workers_.empty() ? State::stepped : State::filled;
+    ++produced_;
     cv_.notify_all();
   }
 
@@ -59,67 +69,92 @@ class AudioPipe::Handoff {
  private:
   static constexpr std::size_t kMaxSyncs = 64;
   static constexpr std::size_t kMaxEdges = 8'192;  // 64 KiB: under the size malloc maps on its own
+  static constexpr std::size_t kSlots = 6;
 
   struct Sync {
     std::size_t edges;  // the list's length at the sync
     pc::VTime until;
   };
-
-  void work() {
+  enum class State { free, filled, stepping, stepped };
+  struct Batch {
     std::vector<pc::VTime> edges;
     std::vector<Sync> syncs;
-    for (;;) {
-      bool last = false;
-      {
-        std::unique_lock lock(mutex_);
-        edges.clear();
-        syncs.clear();
-        cv_.wait(lock, [this] { return stop_ || handed_; });
-        if (stop_) return;
-        std::swap(edges, handed_edges_);
-        std::swap(syncs, handed_syncs_);
-        handed_ = false;
-        last = last_;
-      }
+    bool last = false;
+    bool level = false;  // the speaker's before the first edge
+    dsp::StepBatch steps;
+    State state = State::free;
+  };
+
+  // Runs `work` on a batch outside the lock; a failure stops every thread.
+  template <class Work>
+  bool run_unlocked(std::unique_lock<std::mutex>& lock, Work&& work) {
+    lock.unlock();
+    try {
+      work();
+    } catch (...) {
+      lock.lock();
+      failure_ = std::current_exception();
       cv_.notify_all();
-      try {
-        std::size_t from = 0;
-        for (std::size_t i = 0; i < syncs.size(); ++i) {
-          const std::span<const pc::VTime> these(edges.data() + from, syncs[i].edges - from);
-          from = syncs[i].edges;
-          if (last && i + 1 == syncs.size())
-            pipe_.render_end(these, syncs[i].until);
-          else
-            pipe_.render(these, syncs[i].until);
-        }
-      } catch (...) {
-        const std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
-        cv_.notify_all();
+      return false;
+    }
+    lock.lock();
+    return true;
+  }
+
+  void step() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [this] {
+        return stop_ || failure_ || (taken_ < produced_ && slots_[taken_ % kSlots].state == State::filled);
+      });
+      if (stop_ || failure_) return;
+      Batch& b = slots_[taken_++ % kSlots];
+      b.state = State::stepping;
+      if (!run_unlocked(lock, [&] { b.steps.add_edges(pipe_.origin_, b.edges, b.level); })) return;
+      b.state = State::stepped;
+      cv_.notify_all();
+    }
+  }
+
+  void render() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      Batch& b = slots_[rendered_ % kSlots];
+      cv_.wait(lock,
+               [&] { return stop_ || failure_ || (rendered_ < produced_ && b.state == State::stepped); });
+      if (stop_ || failure_) return;
+      // The whole batch's steps at once, then its samples up to its last sync: the same
+      // samples as sync by sync, since none of a later edge's taps reaches an earlier one.
+      if (!run_unlocked(lock, [&] {
+            if (b.last)
+              pipe_.render_end(b.edges, b.steps, b.syncs.back().until);
+            else
+              pipe_.render(b.edges, b.steps, b.syncs.back().until);
+          }))
         return;
-      }
-      if (last) {
-        const std::lock_guard lock(mutex_);
-        ended_ = true;
-        cv_.notify_all();
-        return;
-      }
+      b.state = State::free;
+      ++rendered_;
+      if (b.last) ended_ = true;
+      cv_.notify_all();
+      if (ended_) return;
     }
   }
 
   AudioPipe& pipe_;
   std::vector<pc::VTime> edges_;  // the caller's, since the last batch
   std::vector<Sync> syncs_;
+  bool level_;  // the caller's: the speaker's before edges_
   std::mutex mutex_;
   std::condition_variable cv_;  // any change below
-  std::vector<pc::VTime> handed_edges_;
-  std::vector<Sync> handed_syncs_;
-  bool handed_ = false;  // a batch waits to be taken
-  bool last_ = false;    // it ends the stream
+  Batch slots_[kSlots];
+  std::uint64_t produced_ = 0;  // batches handed over
+  std::uint64_t taken_ = 0;     // by a worker
+  std::uint64_t rendered_ = 0;
   bool stop_ = false;
   bool ended_ = false;
   std::exception_ptr failure_;
-  std::thread thread_;  // last: it starts once the rest is made
+  std::vector<std::thread> workers_;  // last: they start once the rest is made
+  std::thread renderer_;
 };
 
 AudioPipe::AudioPipe(pc::Machine& machine, dsp::SampleSink& sink, dsp::SpeakerStage stage, AudioThread thread)
@@ -132,7 +167,8 @@ AudioPipe::AudioPipe(pc::Machine& machine, dsp::SampleSink& sink, dsp::SpeakerSt
   if (stage_.takes_level())
     stage_.start_at(synth_.level() ? static_cast<float>(dsp::SpeakerSynth::kGain) : 0.0f);
   machine_.clear_edges();
-  if (thread == AudioThread::own) handoff_ = std::make_unique<Handoff>(*this);
+  if (thread != AudioThread::caller)
+    handoff_ = std::make_unique<Handoff>(*this, thread == AudioThread::steps ? 2 : 0);
 }
 
 AudioPipe::~AudioPipe() = default;
@@ -154,8 +190,27 @@ void AudioPipe::finish() {
   edges.clear();
 }
 
+void AudioPipe::render(std::span<const pc::VTime> edges, const dsp::StepBatch& steps, pc::VTime until) {
+  synth_.add_edges(edges, steps);
+  render(until);
+}
+
+void AudioPipe::render_end(std::span<const pc::VTime> edges, const dsp::StepBatch& steps, pc::VTime end) {
+  synth_.add_edges(edges, steps);
+  render_end(end);
+}
+
 void AudioPipe::render(std::span<const pc::VTime> edges, pc::VTime until) {
   synth_.add_edges(edges);
+  render(until);
+}
+
+void AudioPipe::render_end(std::span<const pc::VTime> edges, pc::VTime end) {
+  synth_.add_edges(edges);
+  render_end(end);
+}
+
+void AudioPipe::render(pc::VTime until) {
   synth_.render_until(until, buffer_);
   if (stage_.passes_through()) return flush(buffer_);
   stage_.process(buffer_, heard_);
@@ -163,8 +218,7 @@ void AudioPipe::render(std::span<const pc::VTime> edges, pc::VTime until) {
   flush(heard_);
 }
 
-void AudioPipe::render_end(std::span<const pc::VTime> edges, pc::VTime end) {
-  synth_.add_edges(edges);
+void AudioPipe::render_end(pc::VTime end) {
   synth_.finish(end, buffer_);
   if (stage_.passes_through()) return flush(buffer_);
   stage_.process(buffer_, heard_);

@@ -12,11 +12,12 @@
 
 namespace session {
 
-// Where an audio pipe makes its samples: on the caller's thread at every sync, or on a
-// thread of its own that takes the edges and sync times from the caller's, so that emulation
-// and sound overlap on two cores. Both make the same calls on the same values in the same
-// order, so the samples are the same.
-enum class AudioThread { caller, own };
+// Where an audio pipe makes its samples: on the caller's thread at every sync; on a thread of
+// its own that takes the edges and sync times from the caller's, so that emulation and sound
+// overlap on two cores; or on that thread with two more that work out the edges' steps
+// beside it, for a dense stream whose synthesis would keep one core busier than its
+// emulation does. All give the same samples.
+enum class AudioThread { caller, own, steps };
 
 // Carries the emulated speaker to a sample sink: the machine's level changes become
 // band-limited samples, from the moment the pipe is made (sample 0) on, and those become
@@ -46,6 +47,10 @@ class AudioPipe {
 
   void render(std::span<const pc::VTime> edges, pc::VTime until);
   void render_end(std::span<const pc::VTime> edges, pc::VTime end);
+  void render(std::span<const pc::VTime> edges, const dsp::StepBatch& steps, pc::VTime until);
+  void render_end(std::span<const pc::VTime> edges, const dsp::StepBatch& steps, pc::VTime end);
+  void render(pc::VTime until);
+  void render_end(pc::VTime end);
   void flush(std::vector<float>& samples);
 
   pc::Machine& machine_;

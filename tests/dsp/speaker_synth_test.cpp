@@ -119,6 +119,65 @@ TEST(SpeakerSynth, SamplesAreBitIdenticalHoweverTheInputIsSliced) {
   EXPECT_TRUE(std::equal(whole.begin(), whole.end(), sliced.begin()));
 }
 
+// Steps worked out apart, slice by slice, and taken in: the same samples as the edges added
+// directly, in both outputs; and where a batch cannot stand for its edges (another level,
+// taps reaching back before samples already out, other edges), the edges are added instead.
+TEST(SpeakerSynth, StepsWorkedOutApartGiveTheSameSamples) {
+  std::mt19937_64 random(1994);
+  std::vector<std::uint64_t> edges;
+  for (std::uint64_t t = 1000; t < kSecond / 2; t += random() % (kClock * 60)) edges.push_back(t);
+  for (const auto output : {dsp::SpeakerSynth::Output::high_passed, dsp::SpeakerSynth::Output::level}) {
+    const auto run = [&](auto&& add) {
+      dsp::SpeakerSynth synth(0, false, output);
+      std::vector<float> out;
+      auto next = edges.begin();
+      bool level = false;
+      for (std::uint64_t until = 0; until < kSecond / 2; until += random() % (kSecond / 50)) {
+        const auto last = std::upper_bound(next, edges.end(), until);
+        add(synth, std::span(next, last), level);
+        level ^= ((last - next) & 1) != 0;
+        synth.render_until(until, out);
+        next = last;
+      }
+      add(synth, std::span(next, edges.end()), level);
+      synth.finish(kSecond / 2, out);
+      return out;
+    };
+    const auto direct =
+        run([](dsp::SpeakerSynth& synth, std::span<const std::uint64_t> e, bool) { synth.add_edges(e); });
+    dsp::StepBatch batch;
+    const auto apart = run([&](dsp::SpeakerSynth& synth, std::span<const std::uint64_t> e, bool level) {
+      batch.add_edges(0, e, level);
+      synth.add_edges(e, batch);
+    });
+    EXPECT_TRUE(apart == direct);
+    // A batch made for the other level, or for edges a sample earlier, is not taken.
+    const auto wrong_level = run([&](dsp::SpeakerSynth& synth, std::span<const std::uint64_t> e, bool level) {
+      batch.add_edges(0, e, !level);
+      synth.add_edges(e, batch);
+    });
+    EXPECT_TRUE(wrong_level == direct);
+    // Edges that come after samples they reach are out: taken as happening at once.
+    const std::vector<std::uint64_t> late = {kSecond / 4 - 30 * dsp::kUnitsPerSample,
+                                             kSecond / 4 - 20 * dsp::kUnitsPerSample};
+    const auto late_edges = [&](bool use_batch) {
+      dsp::SpeakerSynth synth(0, false, output);
+      std::vector<float> out;
+      synth.add_edges(std::span(edges).first(10));
+      synth.render_until(kSecond / 4, out);
+      if (use_batch) {
+        batch.add_edges(0, late, synth.level());
+        synth.add_edges(late, batch);
+      } else {
+        synth.add_edges(late);
+      }
+      synth.finish(kSecond / 2, out);
+      return out;
+    };
+    EXPECT_TRUE(late_edges(true) == late_edges(false));
+  }
+}
+
 TEST(SpeakerSynth, SamplesMatchTheReferenceOnEveryHost) {
   // FNV-1a over the sample bits of a fixed input: a different host, compiler or libm that
   // changed one bit of the kernel table or the arithmetic would change it.

@@ -60,21 +60,25 @@ TEST(RenderTrace, ReplayOfARecordedRunGivesTheRunsSamples) {
   }
 }
 
-// The sound made on a thread of its own is the sound made at every sync, bit for bit: for
-// the longest render (many batches, each past the hand-over's edge limit), a tone and a
-// count-down-timed effect, with and without the loudspeaker stage.
-TEST(RenderRoutine, SoundOnItsOwnThreadIsTheSameSamples) {
+// The sound made on threads of its own (one, or one with two working out the steps) is the
+// sound made at every sync, bit for bit: for the longest render (many batches, each past the
+// hand-over's edge limit), a tone and a count-down-timed effect, with and without the
+// loudspeaker stage.
+TEST(RenderRoutine, SoundOnItsOwnThreadsIsTheSameSamples) {
   for (const dsp::SpeakerModel speaker : {dsp::SpeakerModel::ideal, dsp::SpeakerModel::cone}) {
     for (const char* name : {"fx_expire", "swanson", "arcade1"}) {
       const effects::Item* item = effects::find_item(name);
       ASSERT_TRUE(item && item->routine) << name;
       const std::vector<float> at_syncs =
           session::render_routine(item->routine, pc::default_cpu(), {.speaker = speaker});
-      const std::vector<float> own = session::render_routine(
-          item->routine, pc::default_cpu(), {.speaker = speaker, .thread = session::AudioThread::own});
-      ASSERT_EQ(own.size(), at_syncs.size()) << name;
-      EXPECT_TRUE(own == at_syncs) << name << ", " << dsp::name_of(speaker);
-      EXPECT_GT(testing_support::rms(own), 0.01) << name;
+      EXPECT_GT(testing_support::rms(at_syncs), 0.01) << name;
+      for (const session::AudioThread thread : {session::AudioThread::own, session::AudioThread::steps}) {
+        const std::vector<float> own =
+            session::render_routine(item->routine, pc::default_cpu(), {.speaker = speaker, .thread = thread});
+        ASSERT_EQ(own.size(), at_syncs.size()) << name;
+        EXPECT_TRUE(own == at_syncs) << name << ", " << dsp::name_of(speaker) << ", "
+                                     << (thread == session::AudioThread::own ? "own" : "steps");
+      }
     }
   }
 }
@@ -93,18 +97,19 @@ struct FailingSink final : dsp::SampleSink {
 TEST(RenderRoutine, FailuresOnTheSoundsOwnThreadReachTheCaller) {
   const effects::Item* item = effects::find_item("fx_expire");
   ASSERT_TRUE(item && item->routine);
-  const session::Hearing own{.thread = session::AudioThread::own};
-  for (const int failing_write : {1, 2000}) {
-    FailingSink sink(failing_write);
-    EXPECT_THROW(
-        try {
-          session::render_routine(item->routine, sink, pc::default_cpu(), own);
-        } catch (const std::runtime_error& e) {
-          EXPECT_STREQ(e.what(), "disk full");
-          throw;
-        },
-        std::runtime_error)
-        << failing_write;
+  for (const session::AudioThread thread : {session::AudioThread::own, session::AudioThread::steps}) {
+    for (const int failing_write : {1, 40}) {
+      FailingSink sink(failing_write);
+      EXPECT_THROW(
+          try {
+            session::render_routine(item->routine, sink, pc::default_cpu(), {.thread = thread});
+          } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "disk full");
+            throw;
+          },
+          std::runtime_error)
+          << failing_write;
+    }
   }
   struct Stop {};
   int syncs = 0;
@@ -114,7 +119,7 @@ TEST(RenderRoutine, FailuresOnTheSoundsOwnThreadReachTheCaller) {
                                             [&syncs] {
                                               if (++syncs == 500) throw Stop{};
                                             },
-                                        .thread = session::AudioThread::own}),
+                                        .thread = session::AudioThread::steps}),
                Stop);
 }
 
