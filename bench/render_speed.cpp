@@ -26,6 +26,8 @@
 #include "desktop/file_sink.h"
 #include "dsp/format.h"
 #include "dsp/pcm16.h"
+#include "dsp/speaker_model.h"
+#include "dsp/speaker_synth.h"
 #include "pc/machine.h"
 #include "program/effects/catalogue.h"
 #include "program/shell/program.h"
@@ -92,6 +94,58 @@ void emulate(const Routine& r) {
 // The default loudspeaker, as render uses it; ideal leaves the stage out.
 dsp::SpeakerModel g_speaker = dsp::SpeakerModel::cone;
 
+// A routine's speaker edges as its sound takes them: the edges up to each sync, and its time.
+struct Recording {
+  pc::VTime origin = 0;
+  bool level = false;
+  std::vector<std::vector<pc::VTime>> edges;
+  std::vector<pc::VTime> until;  // the last one ends the stream
+  std::vector<float> synthesized;
+};
+
+Recording record(const Routine& r) {
+  session::Session session;
+  shell::start_up();
+  pc::Machine& machine = session.machine();
+  Recording rec{machine.now(), machine.speaker_level(), {}, {}, {}};
+  machine.clear_edges();
+  auto take = [&] {
+    std::vector<pc::VTime>& edges = machine.edges_until(machine.now());
+    rec.edges.push_back(edges);
+    rec.until.push_back(machine.now());
+    edges.clear();
+  };
+  session::KeylessHost host(take);
+  session.attach(host);
+  session.run(r.run);
+  take();
+  return rec;
+}
+
+// Synthesis alone, from the recorded edges, in the form the loudspeaker takes.
+void synthesize_recorded(Recording& rec, dsp::SpeakerModel speaker) {
+  const bool level = dsp::SpeakerStage(speaker).takes_level();
+  dsp::SpeakerSynth synth(rec.origin, rec.level,
+                          level ? dsp::SpeakerSynth::Output::level : dsp::SpeakerSynth::Output::high_passed);
+  rec.synthesized.clear();
+  for (std::size_t i = 0; i < rec.edges.size(); ++i) {
+    synth.add_edges(rec.edges[i]);
+    if (i + 1 < rec.edges.size())
+      synth.render_until(rec.until[i], rec.synthesized);
+    else
+      synth.finish(rec.until[i], rec.synthesized);
+  }
+}
+
+// The loudspeaker alone, on what synthesize_recorded made.
+void hear_recorded(const Recording& rec, std::vector<float>& heard) {
+  dsp::SpeakerStage stage(g_speaker);
+  if (stage.takes_level()) stage.start_at(rec.level ? static_cast<float>(dsp::SpeakerSynth::kGain) : 0.0f);
+  heard.clear();
+  stage.process(rec.synthesized, heard);
+  stage.finish(heard);
+}
+
 struct Counting final : dsp::SampleSink {
   std::uint64_t samples = 0;
   void write(std::span<const float> s) override { samples += s.size(); }
@@ -148,7 +202,7 @@ void spawn(const std::vector<std::string>& args) {
 // Each stage's time for `routines`, one after another on this thread; a stage's figure is
 // the best of its runs less the best of the stage before it.
 struct Stages {
-  Figures emulation, synthesis, heard, conversion, wav, flac;
+  Figures emulation, synthesis, ideal_synthesis, speaker, heard, conversion, wav, flac;
 };
 
 Stages time_stages(const std::vector<Routine>& routines, const fs::path& dir, int runs) {
@@ -159,7 +213,19 @@ Stages time_stages(const std::vector<Routine>& routines, const fs::path& dir, in
   };
   Stages s;
   s.emulation = best_of(runs, all(emulate));
-  s.synthesis = best_of(runs, all([](const Routine& r) { synthesize(r, dsp::SpeakerModel::ideal); }));
+  // Synthesis and the loudspeaker apart, on the routines' recorded edges.
+  std::vector<Recording> recordings;
+  for (const Routine& r : routines) recordings.push_back(record(r));
+  auto each = [&recordings](auto stage) {
+    return [&recordings, stage] {
+      for (Recording& rec : recordings) stage(rec);
+    };
+  };
+  s.ideal_synthesis =
+      best_of(runs, each([](Recording& rec) { synthesize_recorded(rec, dsp::SpeakerModel::ideal); }));
+  s.synthesis = best_of(runs, each([](Recording& rec) { synthesize_recorded(rec, g_speaker); }));
+  std::vector<float> heard;
+  s.speaker = best_of(runs, each([&heard](Recording& rec) { hear_recorded(rec, heard); }));
   s.heard = best_of(runs, all([](const Routine& r) { synthesize(r, g_speaker); }));
   s.conversion = best_of(runs, all(convert));
   s.wav = best_of(runs, all([&dir](const Routine& r) { write_file(r, dir, ".wav"); }));
@@ -169,9 +235,9 @@ Stages time_stages(const std::vector<Routine>& routines, const fs::path& dir, in
 
 void print_stages(const char* what, const Stages& s) {
   std::printf(
-      "%s, ms: emulation %.1f, synthesis %.1f, cone speaker %.1f, conversion %.1f, writing WAV %.1f "
-      "(all %.1f), FLAC encoding and writing %.1f (all %.1f)\n",
-      what, s.emulation.best, s.synthesis.best - s.emulation.best, s.heard.best - s.synthesis.best,
+      "%s, ms: emulation %.1f, synthesis %.1f (high-passed for ideal: %.1f), cone speaker %.1f, conversion "
+      "%.1f, writing WAV %.1f (all %.1f), FLAC encoding and writing %.1f (all %.1f)\n",
+      what, s.emulation.best, s.synthesis.best, s.ideal_synthesis.best, s.speaker.best,
       s.conversion.best - s.heard.best, s.wav.best - s.conversion.best, s.wav.best,
       s.flac.best - s.conversion.best, s.flac.best);
 }
