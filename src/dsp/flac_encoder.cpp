@@ -1,0 +1,349 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dsp/flac_encoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#include "dsp/format.h"
+
+namespace dsp {
+
+namespace {
+
+// 4096 samples in steps of 64 to 4096: finer partitions cost more choosing than they save.
+constexpr unsigned kMaxPartitionOrder = 6;
+constexpr unsigned kMaxPartitions = 1u << kMaxPartitionOrder;
+// The largest parameter of the 4-bit Rice coding (15 is its escape, which is not used).
+constexpr unsigned kMaxRiceParameter = 14;
+constexpr unsigned kMaxOrder = 4;
+// Sync to frame number (at most 7 bytes), the block size (at most 2) and the CRC-8.
+constexpr std::size_t kMaxHeaderBytes = 4 + 7 + 2 + 1;
+// Room each 8-byte store of the bit writer may reach past a frame's last byte.
+constexpr std::size_t kWriterSlack = 8;
+// A frame is never larger than its header, a verbatim subframe and the CRC-16.
+constexpr std::size_t kMaxFrameBytes = kMaxHeaderBytes + 1 + 2 * FlacEncoder::kBlockSamples + 2;
+
+// The sums of the folded residuals stay below 2^32: a residual of order 4 is at most
+// 16 * 32768 in size, folded below 2^20.
+static_assert(FlacEncoder::kBlockSamples <= 4096);
+
+struct Crc16Tables {
+  // table[k][b]: the CRC (x^16 + x^15 + x^2 + 1) of byte b followed by k zero bytes.
+  std::uint16_t table[8][256];
+};
+
+constexpr Crc16Tables make_crc16_tables() {
+  Crc16Tables t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned crc = b << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1;
+    t.table[0][b] = static_cast<std::uint16_t>(crc);
+  }
+  for (int k = 1; k < 8; ++k)
+    for (unsigned b = 0; b < 256; ++b) {
+      const unsigned c = t.table[k - 1][b];
+      t.table[k][b] = static_cast<std::uint16_t>((c << 8) ^ t.table[0][c >> 8]);
+    }
+  return t;
+}
+
+constexpr Crc16Tables kCrc16 = make_crc16_tables();
+
+// Eight bytes a step: the frame's CRC would otherwise cost as much as its Rice coding.
+std::uint16_t crc16(const std::byte* at, std::size_t count) {
+  const auto& t = kCrc16.table;
+  unsigned crc = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(at);
+  for (; count >= 8; count -= 8, p += 8)
+    crc = t[7][p[0] ^ (crc >> 8)] ^ t[6][p[1] ^ (crc & 0xFF)] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+          t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+  for (; count > 0; --count, ++p) crc = ((crc << 8) ^ t[0][(crc >> 8) ^ *p]) & 0xFFFF;
+  return static_cast<std::uint16_t>(crc);
+}
+
+// x^8 + x^2 + x + 1, over a frame header's few bytes.
+std::uint8_t crc8(const std::byte* at, std::size_t count) {
+  unsigned crc = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    crc ^= std::to_integer<unsigned>(at[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80) ? ((crc << 1) ^ 0x07) & 0xFF : (crc << 1) & 0xFF;
+  }
+  return static_cast<std::uint8_t>(crc);
+}
+
+std::byte* put_be16(std::byte* at, unsigned value) {
+  at[0] = static_cast<std::byte>(value >> 8);
+  at[1] = static_cast<std::byte>(value);
+  return at + 2;
+}
+
+// The frame number as FLAC writes it: UTF-8's coding, stretched to 36 bits.
+std::byte* put_utf8(std::byte* at, std::uint64_t value) {
+  if (value < 0x80) {
+    *at = static_cast<std::byte>(value);
+    return at + 1;
+  }
+  int extra = 1;
+  while (extra < 6 && value >= (std::uint64_t{1} << (5 * extra + 6))) ++extra;
+  const unsigned lead = (0xFF00u >> (extra + 1)) & 0xFF;  // extra + 1 ones, then a zero
+  *at++ = static_cast<std::byte>(lead | static_cast<unsigned>(value >> (6 * extra)));
+  for (int i = extra - 1; i >= 0; --i) *at++ = static_cast<std::byte>(0x80 | ((value >> (6 * i)) & 0x3F));
+  return at;
+}
+
+// Bits, most significant first, into bytes: each put stores eight bytes at once and moves
+// on by the whole bytes done, so at most 7 bits wait in the accumulator.
+class BitWriter {
+ public:
+  explicit BitWriter(std::byte* at) : at_(at) {}
+  // `value` has no bits above `bits`, at most 56.
+  void put(std::uint64_t value, unsigned bits) {
+    pending_ |= value << (64 - used_ - bits);
+    used_ += bits;
+    const std::uint64_t big_endian =
+        std::endian::native == std::endian::little ? __builtin_bswap64(pending_) : pending_;
+    std::memcpy(at_, &big_endian, 8);
+    at_ += used_ >> 3;
+    pending_ <<= used_ & ~7u;
+    used_ &= 7;
+  }
+  void put_zeros(std::uint64_t count) {
+    for (; count > 32; count -= 32) put(0, 32);
+    put(0, static_cast<unsigned>(count));
+  }
+  // The last byte, padded with zeros; returns the end.
+  std::byte* finish() { return at_ + (used_ > 0 ? 1 : 0); }
+
+ private:
+  std::byte* at_;
+  std::uint64_t pending_ = 0;
+  unsigned used_ = 0;
+};
+
+// Zigzag: 0, -1, 1, -2, ... as 0, 1, 2, 3, ...
+inline std::uint32_t fold(std::int32_t r) {
+  return (static_cast<std::uint32_t>(r) << 1) ^ static_cast<std::uint32_t>(r >> 31);
+}
+
+bool all_equal(const std::int16_t* s, std::size_t n) {
+  const std::int16_t first = s[0];
+  constexpr std::size_t kStep = 64;
+  std::size_t i = 0;
+  for (; i + kStep <= n; i += kStep) {
+    unsigned differ = 0;
+    for (std::size_t j = 0; j < kStep; ++j) differ |= static_cast<std::uint16_t>(s[i + j] ^ first);
+    if (differ != 0) return false;
+  }
+  for (; i < n; ++i)
+    if (s[i] != first) return false;
+  return true;
+}
+
+// The folded residuals' sums of the fixed predictors of order 0 to 4, from sample 4 on.
+std::array<std::uint32_t, kMaxOrder + 1> residual_sums(const std::int32_t* x, std::size_t n) {
+  std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+  for (std::size_t i = kMaxOrder; i < n; ++i) {
+    const std::int32_t e0 = x[i];
+    const std::int32_t e1 = e0 - x[i - 1];
+    const std::int32_t e2 = e1 - (x[i - 1] - x[i - 2]);
+    const std::int32_t e3 = e2 - (x[i - 1] - 2 * x[i - 2] + x[i - 3]);
+    const std::int32_t e4 = e3 - (x[i - 1] - 3 * x[i - 2] + 3 * x[i - 3] - x[i - 4]);
+    s0 += fold(e0);
+    s1 += fold(e1);
+    s2 += fold(e2);
+    s3 += fold(e3);
+    s4 += fold(e4);
+  }
+  return {s0, s1, s2, s3, s4};
+}
+
+// The folded residuals of one order at u[order..n).
+void fold_residuals(const std::int32_t* x, std::size_t n, unsigned order, std::uint32_t* u) {
+  switch (order) {
+    case 0:
+      for (std::size_t i = 0; i < n; ++i) u[i] = fold(x[i]);
+      break;
+    case 1:
+      for (std::size_t i = 1; i < n; ++i) u[i] = fold(x[i] - x[i - 1]);
+      break;
+    case 2:
+      for (std::size_t i = 2; i < n; ++i) u[i] = fold(x[i] - 2 * x[i - 1] + x[i - 2]);
+      break;
+    case 3:
+      for (std::size_t i = 3; i < n; ++i) u[i] = fold(x[i] - 3 * x[i - 1] + 3 * x[i - 2] - x[i - 3]);
+      break;
+    default:
+      for (std::size_t i = 4; i < n; ++i)
+        u[i] = fold(x[i] - 4 * x[i - 1] + 6 * x[i - 2] - 4 * x[i - 3] + x[i - 4]);
+      break;
+  }
+}
+
+struct RiceChoice {
+  std::uint64_t bits;  // at most what the partition takes: sum(u >> k) <= sum(u) >> k
+  unsigned parameter;
+};
+
+// The parameter for `count` values summing to `sum`, from the few around log2 of their mean.
+RiceChoice choose_parameter(std::uint64_t count, std::uint64_t sum) {
+  const std::uint64_t mean = sum / count;
+  const unsigned centre = mean > 0 ? static_cast<unsigned>(std::bit_width(mean)) - 1 : 0;
+  RiceChoice best{~std::uint64_t{0}, 0};
+  for (unsigned k = centre > 0 ? centre - 1 : 0; k <= std::min(centre + 1, kMaxRiceParameter); ++k) {
+    const std::uint64_t bits = 4 + count * (k + 1) + (sum >> k);
+    if (bits < best.bits) best = {bits, k};
+  }
+  return best;
+}
+
+struct Partitioning {
+  std::uint64_t bits = ~std::uint64_t{0};
+  unsigned order = 0;
+  unsigned parameters[kMaxPartitions];
+};
+
+// The partition order and parameters whose estimate is smallest, from the sums of the
+// finest partitions merged pairwise.
+Partitioning choose_partitions(const std::uint32_t* u, std::size_t n, unsigned predictor_order) {
+  unsigned finest = 0;
+  while (finest < kMaxPartitionOrder && n % (std::size_t{2} << finest) == 0 &&
+         (n >> (finest + 1)) > predictor_order)
+    ++finest;
+  std::uint64_t sums[kMaxPartitions];
+  const std::size_t width = n >> finest;
+  for (std::size_t p = 0; p < (std::size_t{1} << finest); ++p) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = p == 0 ? predictor_order : p * width; i < (p + 1) * width; ++i) sum += u[i];
+    sums[p] = sum;
+  }
+  Partitioning best;
+  for (unsigned order = finest + 1; order-- > 0;) {
+    const std::size_t parts = std::size_t{1} << order;
+    const std::size_t part_width = n >> order;
+    if (order < finest)
+      for (std::size_t p = 0; p < parts; ++p) sums[p] = sums[2 * p] + sums[2 * p + 1];
+    Partitioning candidate;
+    candidate.order = order;
+    candidate.bits = 0;
+    for (std::size_t p = 0; p < parts; ++p) {
+      const RiceChoice c = choose_parameter(part_width - (p == 0 ? predictor_order : 0), sums[p]);
+      candidate.bits += c.bits;
+      candidate.parameters[p] = c.parameter;
+    }
+    if (candidate.bits < best.bits) best = candidate;
+  }
+  return best;
+}
+
+std::byte* put_residual(std::byte* at, const std::uint32_t* u, std::size_t n, unsigned predictor_order,
+                        const Partitioning& partitions) {
+  BitWriter bits(at);
+  bits.put(partitions.order, 6);  // two bits of zeros (4-bit parameters), then the order
+  const std::size_t parts = std::size_t{1} << partitions.order;
+  const std::size_t width = n >> partitions.order;
+  for (std::size_t p = 0; p < parts; ++p) {
+    const unsigned k = partitions.parameters[p];
+    bits.put(k, 4);
+    const std::uint32_t low = (std::uint32_t{1} << k) - 1;
+    const std::uint32_t stop = std::uint32_t{1} << k;
+    for (std::size_t i = p == 0 ? predictor_order : p * width; i < (p + 1) * width; ++i) {
+      const std::uint32_t quotient = u[i] >> k;
+      // The quotient in zeros, a one, then the k low bits: in one put unless very long.
+      if (quotient + 1 + k <= 56) {
+        bits.put(stop | (u[i] & low), quotient + 1 + k);
+      } else {
+        bits.put_zeros(quotient);
+        bits.put(stop | (u[i] & low), k + 1);
+      }
+    }
+  }
+  return bits.finish();
+}
+
+}  // namespace
+
+std::span<const std::byte> FlacEncoder::encode(std::span<const std::int16_t> samples) {
+  if (complete_) throw std::logic_error("FlacEncoder::encode after the last, shorter block");
+  const std::size_t blocks = (samples.size() + kBlockSamples - 1) / kBlockSamples;
+  const std::size_t room = blocks * kMaxFrameBytes + kWriterSlack;
+  if (capacity_ < room) {
+    bytes_ = std::make_unique_for_overwrite<std::byte[]>(room);
+    capacity_ = room;
+  }
+  if (!work_) work_ = std::make_unique_for_overwrite<std::int32_t[]>(2 * kBlockSamples);
+  std::byte* end = bytes_.get();
+  for (std::size_t first = 0; first < samples.size(); first += kBlockSamples) {
+    const std::size_t count = std::min(kBlockSamples, samples.size() - first);
+    std::byte* const frame = end;
+    end = encode_block(samples.data() + first, count, frame);
+    const auto frame_bytes = static_cast<std::uint32_t>(end - frame);
+    min_frame_bytes_ = frames_ == 0 ? frame_bytes : std::min(min_frame_bytes_, frame_bytes);
+    max_frame_bytes_ = std::max(max_frame_bytes_, frame_bytes);
+    ++frames_;
+    if (count < kBlockSamples) complete_ = true;
+  }
+  samples_ += samples.size();
+  return {bytes_.get(), static_cast<std::size_t>(end - bytes_.get())};
+}
+
+std::byte* FlacEncoder::encode_block(const std::int16_t* s, std::size_t n, std::byte* out) {
+  // The frame header: sync and fixed blocks, the block size's code, 48 kHz, mono, 16 bits.
+  static_assert(kSampleRate == 48000 && kBlockSamples == 4096);
+  std::byte* at = out;
+  const unsigned size_code = n == kBlockSamples ? 12 : n <= 256 ? 6 : 7;
+  at = put_be16(at, 0xFFF8);
+  *at++ = static_cast<std::byte>(size_code << 4 | 0xA);
+  *at++ = std::byte{0x08};
+  at = put_utf8(at, frames_);
+  if (size_code == 6) *at++ = static_cast<std::byte>(n - 1);
+  if (size_code == 7) at = put_be16(at, static_cast<unsigned>(n - 1));
+  *at = static_cast<std::byte>(crc8(out, static_cast<std::size_t>(at - out)));
+  ++at;
+
+  auto verbatim = [&] {
+    *at++ = std::byte{0x02};
+    for (std::size_t i = 0; i < n; ++i) at = put_be16(at, static_cast<std::uint16_t>(s[i]));
+  };
+  if (all_equal(s, n)) {
+    *at++ = std::byte{0x00};
+    at = put_be16(at, static_cast<std::uint16_t>(s[0]));
+  } else if (n <= kMaxOrder) {
+    verbatim();
+  } else {
+    std::int32_t* x = work_.get();
+    auto* u = reinterpret_cast<std::uint32_t*>(work_.get() + kBlockSamples);
+    std::copy_n(s, n, x);
+    const auto sums = residual_sums(x, n);
+    const auto order = static_cast<unsigned>(std::min_element(sums.begin(), sums.end()) - sums.begin());
+    fold_residuals(x, n, order, u);
+    const Partitioning partitions = choose_partitions(u, n, order);
+    if (8 + 16 * order + 6 + partitions.bits >= 8 + 16 * n) {
+      verbatim();
+    } else {
+      *at++ = static_cast<std::byte>(0x10 | order << 1);
+      for (unsigned i = 0; i < order; ++i) at = put_be16(at, static_cast<std::uint16_t>(s[i]));
+      at = put_residual(at, u, n, order, partitions);
+    }
+  }
+  return put_be16(at, crc16(out, static_cast<std::size_t>(at - out)));
+}
+
+std::array<std::byte, FlacEncoder::kHeaderBytes> FlacEncoder::header() const {
+  std::array<std::byte, kHeaderBytes> h{};
+  std::memcpy(h.data(), "fLaC\x80\0\0\x22", 8);  // the last metadata block: STREAMINFO, 34 bytes
+  std::byte* at = put_be16(h.data() + 8, kBlockSamples);
+  at = put_be16(at, kBlockSamples);
+  for (std::uint32_t size : {min_frame_bytes_, max_frame_bytes_}) {
+    *at++ = static_cast<std::byte>(size >> 16);
+    at = put_be16(at, size & 0xFFFF);
+  }
+  // 20 bits of rate, 3 of channels less one, 5 of bits less one, 36 of samples (0: unknown).
+  const std::uint64_t total = samples_ < (std::uint64_t{1} << 36) ? samples_ : 0;
+  const std::uint64_t packed = std::uint64_t{kSampleRate} << 44 | std::uint64_t{15} << 36 | total;
+  for (int i = 7; i >= 0; --i) *at++ = static_cast<std::byte>(packed >> (8 * i));
+  return h;  // the MD5 signature stays zero: not computed
+}
+
+}  // namespace dsp
