@@ -8,6 +8,14 @@
 
 #include "dsp/format.h"
 
+// The per-sample loops in 8 lanes where the processor has AVX2, chosen when the program
+// loads; the same stream either way.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define VORNABY_WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define VORNABY_WIDE_LOOPS
+#endif
+
 namespace dsp {
 
 namespace {
@@ -142,7 +150,8 @@ bool all_equal(const std::int16_t* s, std::size_t n) {
 }
 
 // The folded residuals' sums of the fixed predictors of order 0 to 4, from sample 4 on.
-std::array<std::uint32_t, kMaxOrder + 1> residual_sums(const std::int32_t* x, std::size_t n) {
+VORNABY_WIDE_LOOPS std::array<std::uint32_t, kMaxOrder + 1> residual_sums(const std::int32_t* x,
+                                                                          std::size_t n) {
   std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
   for (std::size_t i = kMaxOrder; i < n; ++i) {
     const std::int32_t e0 = x[i];
@@ -160,7 +169,8 @@ std::array<std::uint32_t, kMaxOrder + 1> residual_sums(const std::int32_t* x, st
 }
 
 // The folded residuals of one order at u[order..n).
-void fold_residuals(const std::int32_t* x, std::size_t n, unsigned order, std::uint32_t* u) {
+VORNABY_WIDE_LOOPS void fold_residuals(const std::int32_t* x, std::size_t n, unsigned order,
+                                       std::uint32_t* u) {
   switch (order) {
     case 0:
       for (std::size_t i = 0; i < n; ++i) u[i] = fold(x[i]);
@@ -186,12 +196,14 @@ struct RiceChoice {
   unsigned parameter;
 };
 
-// The parameter for `count` values summing to `sum`, from the few around log2 of their mean.
+// The parameter for `count` values summing to `sum`, from the few around log2 of their mean
+// (found without a division: log2 of the sum less log2 of the count is it to within one).
 RiceChoice choose_parameter(std::uint64_t count, std::uint64_t sum) {
-  const std::uint64_t mean = sum / count;
-  const unsigned centre = mean > 0 ? static_cast<unsigned>(std::bit_width(mean)) - 1 : 0;
+  const int log_ratio = static_cast<int>(std::bit_width(sum)) - static_cast<int>(std::bit_width(count));
+  const auto lowest = static_cast<unsigned>(std::clamp(log_ratio - 2, 0, int{kMaxRiceParameter}));
+  const unsigned highest = std::min(lowest + 3, kMaxRiceParameter);
   RiceChoice best{~std::uint64_t{0}, 0};
-  for (unsigned k = centre > 0 ? centre - 1 : 0; k <= std::min(centre + 1, kMaxRiceParameter); ++k) {
+  for (unsigned k = lowest; k <= highest; ++k) {
     const std::uint64_t bits = 4 + count * (k + 1) + (sum >> k);
     if (bits < best.bits) best = {bits, k};
   }
@@ -237,8 +249,20 @@ Partitioning choose_partitions(const std::uint32_t* u, std::size_t n, unsigned p
   return best;
 }
 
-std::byte* put_residual(std::byte* at, const std::uint32_t* u, std::size_t n, unsigned predictor_order,
-                        const Partitioning& partitions) {
+// Each value's Rice code and its length in bits, in place: the quotient in zeros, a one, then
+// the k low bits. Apart from the writer's chain of dependent steps.
+VORNABY_WIDE_LOOPS void rice_codes(std::uint32_t* u, std::uint32_t* bits, std::size_t count, unsigned k) {
+  const std::uint32_t low = (std::uint32_t{1} << k) - 1;
+  const std::uint32_t stop = std::uint32_t{1} << k;
+  for (std::size_t i = 0; i < count; ++i) {
+    bits[i] = (u[i] >> k) + 1 + k;
+    u[i] = stop | (u[i] & low);
+  }
+}
+
+// Writes the residual's codes; `u` and `scratch` (as long) are used up.
+std::byte* put_residual(std::byte* at, std::uint32_t* u, std::uint32_t* scratch, std::size_t n,
+                        unsigned predictor_order, const Partitioning& partitions) {
   BitWriter bits(at);
   bits.put(partitions.order, 6);  // two bits of zeros (4-bit parameters), then the order
   const std::size_t parts = std::size_t{1} << partitions.order;
@@ -246,18 +270,31 @@ std::byte* put_residual(std::byte* at, const std::uint32_t* u, std::size_t n, un
   for (std::size_t p = 0; p < parts; ++p) {
     const unsigned k = partitions.parameters[p];
     bits.put(k, 4);
-    const std::uint32_t low = (std::uint32_t{1} << k) - 1;
-    const std::uint32_t stop = std::uint32_t{1} << k;
-    for (std::size_t i = p == 0 ? predictor_order : p * width; i < (p + 1) * width; ++i) {
-      const std::uint32_t quotient = u[i] >> k;
-      // The quotient in zeros, a one, then the k low bits: in one put unless very long.
-      if (quotient + 1 + k <= 56) {
-        bits.put(stop | (u[i] & low), quotient + 1 + k);
+    const std::size_t first = p == 0 ? predictor_order : p * width;
+    const std::size_t end = (p + 1) * width;
+    std::uint32_t* code = u + first;
+    std::uint32_t* length = scratch + first;
+    const std::size_t count = end - first;
+    rice_codes(code, length, count, k);
+    auto put_one = [&](std::size_t i) {
+      if (length[i] <= 56) {
+        bits.put(code[i], length[i]);
       } else {
-        bits.put_zeros(quotient);
-        bits.put(stop | (u[i] & low), k + 1);
+        bits.put_zeros(length[i] - 1 - k);
+        bits.put(code[i], k + 1);
+      }
+    };
+    // Two codes in one put when they fit, which halves the writer's dependent steps.
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+      if (length[i] + length[i + 1] <= 56) {
+        bits.put(std::uint64_t{code[i]} << length[i + 1] | code[i + 1], length[i] + length[i + 1]);
+      } else {
+        put_one(i);
+        put_one(i + 1);
       }
     }
+    if (i < count) put_one(i);
   }
   return bits.finish();
 }
@@ -324,7 +361,7 @@ std::byte* FlacEncoder::encode_block(const std::int16_t* s, std::size_t n, std::
     } else {
       *at++ = static_cast<std::byte>(0x10 | order << 1);
       for (unsigned i = 0; i < order; ++i) at = put_be16(at, static_cast<std::uint16_t>(s[i]));
-      at = put_residual(at, u, n, order, partitions);
+      at = put_residual(at, u, reinterpret_cast<std::uint32_t*>(x), n, order, partitions);
     }
   }
   return put_be16(at, crc16(out, static_cast<std::size_t>(at - out)));
