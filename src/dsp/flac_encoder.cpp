@@ -8,6 +8,10 @@
 
 #include "dsp/format.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 // The per-sample loops in 8 lanes where the processor has AVX2, chosen when the program
 // loads; the same stream either way.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
@@ -59,16 +63,57 @@ constexpr Crc16Tables make_crc16_tables() {
 
 constexpr Crc16Tables kCrc16 = make_crc16_tables();
 
-// Eight bytes a step: the frame's CRC would otherwise cost as much as its Rice coding.
-std::uint16_t crc16(const std::byte* at, std::size_t count) {
+// Eight bytes a step, carrying on from `crc`.
+std::uint16_t crc16_by_table(unsigned crc, const unsigned char* p, std::size_t count) {
   const auto& t = kCrc16.table;
-  unsigned crc = 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(at);
   for (; count >= 8; count -= 8, p += 8)
     crc = t[7][p[0] ^ (crc >> 8)] ^ t[6][p[1] ^ (crc & 0xFF)] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
           t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
   for (; count > 0; --count, ++p) crc = ((crc << 8) ^ t[0][(crc >> 8) ^ *p]) & 0xFFFF;
   return static_cast<std::uint16_t>(crc);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// x^n mod the CRC's polynomial.
+constexpr std::uint64_t x_power_mod(int n) {
+  std::uint64_t r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    if (r & 0x10000) r ^= 0x18005;
+  }
+  return r;
+}
+
+// The message 16 bytes at a time by carry-less multiplication: the first 16 bytes, a
+// polynomial of degree < 128, times x^128 (a high and a low half times x^192 and x^128,
+// each reduced in advance) and added to the next 16 keep the remainder the CRC comes from;
+// the last 16 bytes so folded and the tail go through the table.
+__attribute__((target("pclmul,ssse3"))) std::uint16_t crc16_by_folding(const unsigned char* p,
+                                                                       std::size_t count) {
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i k =
+      _mm_set_epi64x(static_cast<long long>(x_power_mod(192)), static_cast<long long>(x_power_mod(128)));
+  __m128i r = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverse);
+  for (p += 16, count -= 16; count >= 16; p += 16, count -= 16) {
+    const __m128i next = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverse);
+    r = _mm_xor_si128(next,
+                      _mm_xor_si128(_mm_clmulepi64_si128(r, k, 0x11), _mm_clmulepi64_si128(r, k, 0x00)));
+  }
+  unsigned char folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(r, reverse));
+  return crc16_by_table(crc16_by_table(0, folded, 16), p, count);
+}
+#endif
+
+// Folding where the processor multiplies carry-lessly: the frame's CRC by the table alone
+// would cost as much as its Rice coding.
+std::uint16_t crc16(const std::byte* at, std::size_t count) {
+  const auto* p = reinterpret_cast<const unsigned char*>(at);
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool folding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  if (folding && count >= 32) return crc16_by_folding(p, count);
+#endif
+  return crc16_by_table(0, p, count);
 }
 
 // x^8 + x^2 + x + 1, over a frame header's few bytes.
@@ -305,11 +350,13 @@ std::span<const std::byte> FlacEncoder::encode(std::span<const std::int16_t> sam
   if (complete_) throw std::logic_error("FlacEncoder::encode after the last, shorter block");
   const std::size_t blocks = (samples.size() + kBlockSamples - 1) / kBlockSamples;
   const std::size_t room = blocks * kMaxFrameBytes + kWriterSlack;
+  // Left uninitialised, as every byte is written before it is read (new T[n] rather than
+  // make_unique_for_overwrite, which the browser build's library lacks).
   if (capacity_ < room) {
-    bytes_ = std::make_unique_for_overwrite<std::byte[]>(room);
+    bytes_.reset(new std::byte[room]);
     capacity_ = room;
   }
-  if (!work_) work_ = std::make_unique_for_overwrite<std::int32_t[]>(2 * kBlockSamples);
+  if (!work_) work_.reset(new std::int32_t[2 * kBlockSamples]);
   std::byte* end = bytes_.get();
   for (std::size_t first = 0; first < samples.size(); first += kBlockSamples) {
     const std::size_t count = std::min(kBlockSamples, samples.size() - first);
