@@ -195,7 +195,7 @@ bool all_equal(const std::int16_t* s, std::size_t n) {
 }
 
 // The folded residuals' sums of the fixed predictors of order 0 to 4, from sample 4 on.
-VORNABY_WIDE_LOOPS std::array<std::uint32_t, kMaxOrder + 1> residual_sums(const std::int32_t* x,
+VORNABY_WIDE_LOOPS std::array<std::uint32_t, kMaxOrder + 1> residual_sums(const std::int16_t* x,
                                                                           std::size_t n) {
   std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
   for (std::size_t i = kMaxOrder; i < n; ++i) {
@@ -214,7 +214,7 @@ VORNABY_WIDE_LOOPS std::array<std::uint32_t, kMaxOrder + 1> residual_sums(const 
 }
 
 // The folded residuals of one order at u[order..n).
-VORNABY_WIDE_LOOPS void fold_residuals(const std::int32_t* x, std::size_t n, unsigned order,
+VORNABY_WIDE_LOOPS void fold_residuals(const std::int16_t* x, std::size_t n, unsigned order,
                                        std::uint32_t* u) {
   switch (order) {
     case 0:
@@ -329,17 +329,27 @@ std::byte* put_residual(std::byte* at, std::uint32_t* u, std::uint32_t* scratch,
         bits.put(code[i], k + 1);
       }
     };
-    // Two codes in one put when they fit, which halves the writer's dependent steps.
+    // Four codes in one put when they fit, else two, which cuts the writer's dependent steps.
     std::size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-      if (length[i] + length[i + 1] <= 56) {
-        bits.put(std::uint64_t{code[i]} << length[i + 1] | code[i + 1], length[i] + length[i + 1]);
-      } else {
-        put_one(i);
-        put_one(i + 1);
+    for (; i + 4 <= count; i += 4) {
+      const std::uint32_t pair_bits = length[i] + length[i + 1],
+                          next_pair_bits = length[i + 2] + length[i + 3];
+      if (pair_bits + next_pair_bits <= 56) {
+        const std::uint64_t pair = std::uint64_t{code[i]} << length[i + 1] | code[i + 1];
+        const std::uint64_t next_pair = std::uint64_t{code[i + 2]} << length[i + 3] | code[i + 3];
+        bits.put(pair << next_pair_bits | next_pair, pair_bits + next_pair_bits);
+        continue;
+      }
+      for (std::size_t j = i; j < i + 4; j += 2) {
+        if (length[j] + length[j + 1] <= 56) {
+          bits.put(std::uint64_t{code[j]} << length[j + 1] | code[j + 1], length[j] + length[j + 1]);
+        } else {
+          put_one(j);
+          put_one(j + 1);
+        }
       }
     }
-    if (i < count) put_one(i);
+    for (; i < count; ++i) put_one(i);
   }
   return bits.finish();
 }
@@ -356,7 +366,7 @@ std::span<const std::byte> FlacEncoder::encode(std::span<const std::int16_t> sam
     bytes_.reset(new std::byte[room]);
     capacity_ = room;
   }
-  if (!work_) work_.reset(new std::int32_t[2 * kBlockSamples]);
+  if (!work_) work_.reset(new std::uint32_t[2 * kBlockSamples]);
   std::byte* end = bytes_.get();
   for (std::size_t first = 0; first < samples.size(); first += kBlockSamples) {
     const std::size_t count = std::min(kBlockSamples, samples.size() - first);
@@ -396,19 +406,18 @@ std::byte* FlacEncoder::encode_block(const std::int16_t* s, std::size_t n, std::
   } else if (n <= kMaxOrder) {
     verbatim();
   } else {
-    std::int32_t* x = work_.get();
-    auto* u = reinterpret_cast<std::uint32_t*>(work_.get() + kBlockSamples);
-    std::copy_n(s, n, x);
-    const auto sums = residual_sums(x, n);
+    std::uint32_t* u = work_.get();
+    std::uint32_t* lengths = work_.get() + kBlockSamples;
+    const auto sums = residual_sums(s, n);
     const auto order = static_cast<unsigned>(std::min_element(sums.begin(), sums.end()) - sums.begin());
-    fold_residuals(x, n, order, u);
+    fold_residuals(s, n, order, u);
     const Partitioning partitions = choose_partitions(u, n, order);
     if (8 + 16 * order + 6 + partitions.bits >= 8 + 16 * n) {
       verbatim();
     } else {
       *at++ = static_cast<std::byte>(0x10 | order << 1);
       for (unsigned i = 0; i < order; ++i) at = put_be16(at, static_cast<std::uint16_t>(s[i]));
-      at = put_residual(at, u, reinterpret_cast<std::uint32_t*>(x), n, order, partitions);
+      at = put_residual(at, u, lengths, n, order, partitions);
     }
   }
   return put_be16(at, crc16(out, static_cast<std::size_t>(at - out)));

@@ -39,7 +39,7 @@ class FlacEncoder {
 
   std::unique_ptr<std::byte[]> bytes_;  // the last call's frames
   std::size_t capacity_ = 0;
-  std::unique_ptr<std::int32_t[]> work_;  // a block's samples and residuals, widened
+  std::unique_ptr<std::uint32_t[]> work_;  // a block's residuals and their Rice codes' lengths
   std::uint64_t samples_ = 0;
   std::uint32_t frames_ = 0;
   std::uint32_t min_frame_bytes_ = 0;
