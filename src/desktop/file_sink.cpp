@@ -47,7 +47,7 @@ void put_le(std::byte* at, std::uint32_t value, int bytes) {
 FileSink::FileSink(std::string path)
     : is_flac_(is_flac(path)), file_(path), out_(file_), seekable_(lseek(file_.fd(), 0, SEEK_CUR) >= 0) {
   if (is_flac_) {
-    // The figures the header lacks until the end: a pipe that has had its start keeps it so.
+    // The header first, its figures "unknown" until close() fills them in where it can.
     out_.write(flac_.header().data(), dsp::FlacEncoder::kHeaderBytes);
     return;
   }
