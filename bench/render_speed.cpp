@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `render --all` against real time on one core and on all cores, WAV and FLAC, with the time
 // split into its stages: the start of a process, emulation, synthesis, the loudspeaker,
-// conversion to 16 bits, file writing; and the same for fx_expire, the longest render.
+// conversion to 16 bits, file writing; and the same for fx_expire, the longest render. The
+// FLAC encoder is timed alone too, over the samples of every routine held in memory.
 // The stages and the one-core processes run pinned to one core, the all-core processes on
 // every core the bench may use; each figure is the best of several runs (the median
 // too for whole processes), so that other load on the machine shows as little as it can.
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "desktop/file_sink.h"
+#include "dsp/flac_encoder.h"
 #include "dsp/format.h"
 #include "dsp/pcm16.h"
 #include "dsp/speaker_model.h"
@@ -170,6 +172,33 @@ void convert(const Routine& r) {
   session::render_routine(r.run, converting, pc::default_cpu(), {.speaker = g_speaker});
 }
 
+// Every routine's 16-bit samples, as FileSink hands them to the encoder.
+std::vector<std::vector<std::int16_t>> pcm_of(const std::vector<Routine>& routines) {
+  std::vector<std::vector<std::int16_t>> all;
+  for (const Routine& r : routines) {
+    const std::vector<float> f = session::render_routine(r.run, pc::default_cpu(), {.speaker = g_speaker});
+    all.emplace_back(f.size());
+    dsp::to_pcm16(f.data(), f.size(), all.back().data());
+  }
+  return all;
+}
+
+// The encoder alone, in calls of FileSink's size; returns the stream's bytes.
+std::size_t encode_flac(const std::vector<std::vector<std::int16_t>>& all) {
+  std::size_t bytes = 0;
+  for (const std::vector<std::int16_t>& pcm : all) {
+    dsp::FlacEncoder encoder;
+    const std::span<const std::int16_t> samples(pcm);
+    for (std::size_t at = 0; at < samples.size(); at += 16 * dsp::FlacEncoder::kBlockSamples)
+      bytes += encoder
+                   .encode(samples.subspan(
+                       at, std::min(16 * dsp::FlacEncoder::kBlockSamples, samples.size() - at)))
+                   .size();
+    bytes += dsp::FlacEncoder::kHeaderBytes;
+  }
+  return bytes;
+}
+
 void write_file(const Routine& r, const fs::path& dir, const char* extension) {
   desktop::FileSink sink((dir / (r.name + extension)).string());
   session::render_routine(r.run, sink, pc::default_cpu(), {.speaker = g_speaker});
@@ -277,6 +306,9 @@ int main(int argc, char** argv) {
   const double audio_s = static_cast<double>(samples) / dsp::kSampleRate;
 
   const Stages stages = time_stages(routines, dir, runs);
+  const std::vector<std::vector<std::int16_t>> pcm = pcm_of(routines);
+  std::size_t flac_bytes = 0;
+  const Figures encoder = best_of(3 * runs, [&] { flac_bytes = encode_flac(pcm); });
   const Stages expire = time_stages(longest, dir, runs);
   const Figures start = best_of(3 * runs, [&] { spawn({binary, "--version"}); });
   // Each render into a folder of its own, the last one's removed first, untimed: writing
@@ -305,6 +337,10 @@ int main(int argc, char** argv) {
   std::printf("start of a process (--version): %.1f ms\n", start.best);
   print_stages("one core, all routines", stages);
   print_stages("one core, fx_expire alone", expire);
+  std::printf("FLAC encoder alone, one core: %.1f ms, %.2f ns a sample, %.2f MB (%.1f bits a sample)\n",
+              encoder.best, encoder.best * 1e6 / static_cast<double>(samples),
+              static_cast<double>(flac_bytes) / 1e6,
+              8.0 * static_cast<double>(flac_bytes) / static_cast<double>(samples));
   std::printf("in process, one core: WAV %.1f ms (%.0fx real time), FLAC %.1f ms (%.0fx)\n", stages.wav.best,
               audio_s * 1000 / stages.wav.best, stages.flac.best, audio_s * 1000 / stages.flac.best);
   std::printf("whole process, one core (cpu %d):\n", core);

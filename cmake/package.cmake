@@ -37,12 +37,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Loaded when a sound card or a window is opened or a FLAC file written, not linked, so
-  # dpkg-shlibdeps cannot see them.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), libsndfile1 (>= 1.0.20)")
+  # Loaded when a sound card or a window is opened, not linked, so dpkg-shlibdeps cannot see it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6 (>= 2.34), libgcc-s1 (>= 3.3.1), libstdc++6 (>= 11), libncursesw6 (>= 6), libtinfo6 (>= 6), \
-libsdl2-2.0-0 (>= 2.0.16), libsndfile1 (>= 1.0.20), libfftw3-single3 (>= 3.3.10), libpng16-16 (>= 1.6.2-1)")
+libsdl2-2.0-0 (>= 2.0.16), libfftw3-single3 (>= 3.3.10), libpng16-16 (>= 1.6.2-1)")
 endif()
 include(CPack)

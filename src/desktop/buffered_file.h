@@ -30,6 +30,9 @@ class BufferedFile {
   void seek(std::int64_t position) { position_ = position; }
   std::int64_t tell() const { return position_; }
   std::int64_t size() const { return size_; }
+  // Whether the byte at `position` has not gone out yet, so that writing over it needs no
+  // going back in the file, which a pipe cannot do.
+  bool holds(std::int64_t position) const { return position >= buffer_at_; }
   // Writes out what the buffer holds; false, with error() set, when the system refused.
   bool flush();
   int error() const { return error_; }  // errno of the first failed write (EINTR: a stop signal), or 0

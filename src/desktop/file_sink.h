@@ -6,9 +6,8 @@
 
 #include "desktop/buffered_file.h"
 #include "desktop/output_file.h"
+#include "dsp/flac_encoder.h"
 #include "dsp/sample_sink.h"
-
-struct sf_private_tag;
 
 namespace desktop {
 
@@ -19,7 +18,8 @@ namespace desktop {
 //
 // The file's bytes are gathered in memory and written in a few large writes (one for any
 // file under 8 MiB), at close at the latest: WAV by its own 44-byte header and the samples,
-// FLAC through libsndfile's encoder.
+// FLAC by dsp::FlacEncoder. A FLAC file's header gets its figures (the total of samples, the
+// smallest and largest frame) at close, unless its start has already gone into a pipe.
 class FileSink final : public dsp::SampleSink {
  public:
   explicit FileSink(std::string path);
@@ -31,8 +31,9 @@ class FileSink final : public dsp::SampleSink {
   void close();
 
  private:
-  void encode_pending();
+  void encode_pending(bool last);
   void write_wav_header();
+  void write_flac_header();
   // Throws the line for what went wrong (the buffered file's error when there was one).
   [[noreturn]] void fail(const std::string& reason);
 
@@ -41,7 +42,8 @@ class FileSink final : public dsp::SampleSink {
   BufferedFile out_;
   bool open_ = true;
   std::uint64_t samples_ = 0;
-  sf_private_tag* flac_ = nullptr;     // libsndfile's encoder, writing into out_; null for WAV
+  bool seekable_ = false;
+  dsp::FlacEncoder flac_;
   std::vector<std::int16_t> pending_;  // FLAC: samples for the encoder's next, large call
 };
 

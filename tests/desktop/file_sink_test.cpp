@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,8 +40,10 @@ Read read(const std::string& path) {
   Read r;
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
   if (!f) throw std::runtime_error(sf_strerror(nullptr));
-  r.samples.resize(static_cast<std::size_t>(r.info.frames));
-  sf_read_short(f, r.samples.data(), r.info.frames);
+  // Until the end, not info.frames: a FLAC header's total of 0 means "unknown".
+  short chunk[4096];
+  while (const sf_count_t n = sf_read_short(f, chunk, 4096))
+    r.samples.insert(r.samples.end(), chunk, chunk + n);
   sf_close(f);
   return r;
 }
@@ -78,6 +85,54 @@ TEST_F(FileSinkTest, AFileLargerThanOneBufferIsWholeWithItsHeader) {
     for (std::size_t i = 0; i < ramp.size(); i += 997)
       ASSERT_EQ(r.samples[i], static_cast<short>(std::lround(ramp[i] * 32767))) << name << " sample " << i;
     EXPECT_EQ(r.samples.back(), static_cast<short>(std::lround(ramp.back() * 32767)));
+  }
+}
+
+// The header is written first; its total of samples is filled in at close, unless the file's
+// start has already gone into a pipe (past 8 MiB), where it stays 0, "unknown". A file it
+// can go back in gets it at any size.
+TEST_F(FileSinkTest, FlacCountsItsSamplesUnlessAPipeHasTakenItsStart) {
+  std::mt19937 random(61);
+  std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+  for (const std::size_t count : {std::size_t{100'000}, std::size_t{5'000'000}}) {
+    std::vector<float> noise(count);
+    for (float& v : noise) v = any(random);
+    for (const bool pipe : {true, false}) {
+      SCOPED_TRACE(std::to_string(count) + (pipe ? " into a pipe" : " into a file"));
+      const std::string name = path("out.flac");
+      fs::remove(name);
+      if (pipe) {
+        ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+      }
+      std::string got;
+      std::thread reader([&] {
+        if (!pipe) return;
+        std::ifstream in(name, std::ios::binary);
+        got.assign(std::istreambuf_iterator<char>(in), {});
+      });
+      {
+        desktop::FileSink sink(name);
+        for (std::size_t at = 0; at < count; at += 48'000)
+          sink.write(std::span(noise).subspan(at, std::min<std::size_t>(48'000, count - at)));
+        sink.close();
+      }
+      reader.join();
+      if (pipe) {
+        fs::remove(name);
+        std::ofstream(name, std::ios::binary) << got;
+      } else {
+        std::ifstream in(name, std::ios::binary);
+        got.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      EXPECT_EQ(got.size() > 8u << 20, count > 100'000);
+      const Read r = read(name);
+      ASSERT_EQ(r.samples.size(), count);
+      for (std::size_t i = 0; i < count; i += 7)
+        ASSERT_EQ(r.samples[i], static_cast<short>(std::lround(noise[i] * 32767))) << "sample " << i;
+      std::uint64_t total = 0;  // the 36 bits that end at byte 26
+      for (std::size_t i = 21; i < 26; ++i) total = total << 8 | static_cast<unsigned char>(got[i]);
+      EXPECT_EQ(total & 0xF'FFFF'FFFF, pipe && count > 100'000 ? 0 : count);
+    }
   }
 }
 

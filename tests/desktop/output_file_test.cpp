@@ -153,17 +153,19 @@ TEST_F(OutputFileTest, ErrorsAreOneLineInTheSystemsWordsWithTheNameMadePrintable
   EXPECT_NE(message.find("no\\x1B]0;owned\\x07/x.png: No such file"), std::string::npos) << message;
   EXPECT_EQ(message.find('\x1b'), std::string::npos);
 
-  // A full disk: libsndfile's decorations are gone from the reason; the link to the device
-  // stays, and so does the device.
-  fs::create_symlink("/dev/full", path("full.wav"));
+  // A full disk, for either kind of sound file: the reason in the system's words; the link
+  // to the device stays, and so does the device.
   const std::vector<float> tone(48'000, 0.25f);
-  EXPECT_EQ(error_of([&] {
-              desktop::FileSink sink(path("full.wav").string());
-              for (int i = 0; i < 10; ++i) sink.write(tone);
-              sink.close();
-            }),
-            "cannot write " + path("full.wav").string() + ": No space left on device");
-  EXPECT_TRUE(fs::is_symlink(path("full.wav")));
+  for (const char* name : {"full.wav", "full.flac"}) {
+    fs::create_symlink("/dev/full", path(name));
+    EXPECT_EQ(error_of([&] {
+                desktop::FileSink sink(path(name).string());
+                for (int i = 0; i < 10; ++i) sink.write(tone);
+                sink.close();
+              }),
+              "cannot write " + path(name).string() + ": No space left on device");
+    EXPECT_TRUE(fs::is_symlink(path(name)));
+  }
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
