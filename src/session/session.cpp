@@ -23,6 +23,9 @@ int Session::run(const std::function<void()>& program) {
     pc::Machine& machine;
     ~Attached() { machine.set_host(nullptr); }
   } attached{machine_};
+  // Bound on the thread that runs the program too, which need not be the one that made the
+  // session (a front end's program thread).
+  const pc::Bind bind(machine_);
   machine_.set_host(pipe_ || host_ ? this : nullptr);
   int status = 0;
   try {

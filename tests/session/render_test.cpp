@@ -5,11 +5,13 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "pc/platform.h"
 #include "program/effects/catalogue.h"
 #include "program/effects/names.h"
 #include "program/shell/program.h"
+#include "session/session.h"
 #include "session/traced.h"
 #include "support/signal.h"
 
@@ -81,6 +83,34 @@ TEST(RenderRoutine, SoundOnItsOwnThreadsIsTheSameSamples) {
       }
     }
   }
+}
+
+// A session made on one thread runs its program on another, as a front end's program
+// thread does: the same samples as a run on the thread that made it.
+TEST(RenderRoutine, ASessionRunsItsProgramOnAnyThread) {
+  const effects::Item* item = effects::find_item("swanson");
+  ASSERT_TRUE(item && item->routine);
+  const auto program = [item] {
+    shell::start_up();
+    item->routine();
+  };
+  const auto run = [&](bool elsewhere) {
+    dsp::MemorySink memory;
+    session::Session session;
+    session.sound_to(memory);
+    int status = -1;
+    if (elsewhere) {
+      std::thread thread([&] { status = session.run(program); });
+      thread.join();
+    } else {
+      status = session.run(program);
+    }
+    EXPECT_EQ(status, 0);
+    return memory.take();
+  };
+  const std::vector<float> here = run(false);
+  EXPECT_GT(testing_support::rms(here), 0.01);
+  EXPECT_TRUE(run(true) == here);
 }
 
 // A sink that fails on its n-th write.
