@@ -54,28 +54,56 @@ void Pit8254::enter(Counter& c, Kind kind, std::uint64_t start, std::uint32_t ce
 }
 
 void Pit8254::catch_up(Counter& c, std::uint64_t clock) {
-  // A steady square or rate wave whose edges nobody listens to moves on by whole periods.
-  if (!c.edges && !c.reload_pending && running(c.seg.kind)) {
-    const std::uint64_t periods = (clock - c.seg.end) / c.n;
-    c.seg.start += periods * c.n;
-    c.seg.end += periods * c.n;
-  }
-  // A steady square wave that is listened to: only its edges, half after half.
-  if (c.edges && !c.reload_pending && (c.seg.kind == Kind::high_half || c.seg.kind == Kind::low_half)) {
-    const std::uint64_t high = high_length(c.n);
-    const std::uint64_t low = low_length(c.n);
-    std::vector<VTime>& edges = *c.edges;
-    while (c.seg.end <= clock) {
-      const std::uint64_t e = c.seg.end;
-      edges.push_back(time_of(e));
-      c.out = !c.out;
-      c.seg.kind = c.out ? Kind::high_half : Kind::low_half;
-      c.seg.start = e;
-      c.seg.end = e + (c.out ? high : low);
+  // A count written while running takes effect at the end of the half or period in progress;
+  // from there on the wave is steady again.
+  while (c.reload_pending && c.seg.end <= clock) end_segment(c);
+  if (c.seg.end <= clock && !c.reload_pending && running(c.seg.kind)) {
+    const bool square = c.seg.kind == Kind::high_half || c.seg.kind == Kind::low_half;
+    if (c.edges && square) {
+      square_edges(c, clock);
+      return;
     }
-    return;
+    // A steady wave whose edges nobody listens to moves on by whole periods.
+    if (!c.edges) {
+      const std::uint64_t period = square ? high_length(c.n) + low_length(c.n) : c.n;
+      const std::uint64_t periods = (clock - c.seg.end) / period;
+      c.seg.start += periods * period;
+      c.seg.end += periods * period;
+    }
   }
   while (c.seg.end <= clock) end_segment(c);
+}
+
+void Pit8254::square_edges(Counter& c, std::uint64_t clock) {
+  // The edges of a steady square wave up to `clock`, counted first and then written in one
+  // run: the halves alternate, the one after the first edge lasting `next`, then `after`.
+  const std::uint64_t high = high_length(c.n);
+  const std::uint64_t low = low_length(c.n);
+  const std::uint64_t next = c.out ? low : high;
+  const std::uint64_t after = c.out ? high : low;
+  const std::uint64_t first = c.seg.end;
+  const std::uint64_t span = clock - first;
+  const std::uint64_t pairs = span / (next + after);
+  const std::uint64_t count = 1 + 2 * pairs + (span % (next + after) >= next ? 1 : 0);
+  std::vector<VTime>& edges = *c.edges;
+  edges.reserve(edges.size() + count);
+  std::uint64_t e = first;
+  for (std::uint64_t i = 0; i < pairs; ++i) {
+    edges.push_back(time_of(e));
+    edges.push_back(time_of(e + next));
+    e += next + after;
+  }
+  // Past the whole pairs: the edge at `e`, and maybe the one a `next` later.
+  edges.push_back(time_of(e));
+  if (count % 2 == 0) {
+    e += next;
+    edges.push_back(time_of(e));
+  } else {
+    c.out = !c.out;
+  }
+  c.seg.kind = c.out ? Kind::high_half : Kind::low_half;
+  c.seg.start = e;
+  c.seg.end = e + (c.out ? high : low);
 }
 
 void Pit8254::start_cycle(Counter& c, std::uint64_t clock) {

@@ -122,6 +122,7 @@ class Pit8254 {
     catch_up(c, clock);
   }
   static void catch_up(Counter& c, std::uint64_t clock);
+  static void square_edges(Counter& c, std::uint64_t clock);
   void write_slow(VTime t, unsigned reg, std::uint8_t value);
   static void end_segment(Counter& c);
   static void start_cycle(Counter& c, std::uint64_t clock);
