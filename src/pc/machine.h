@@ -77,10 +77,31 @@ class Machine {
     if (trace_) [[unlikely]]
       record_access(TraceEvent::Type::out, port, value);
   }
-  void disable_interrupts();
-  void enable_interrupts();
-  bool save_and_disable_interrupts();     // pushf; cli — returns the saved interrupt flag
-  void restore_interrupts(bool enabled);  // popf
+  // Inline: every timer reading masks interrupts around its latch and reads.
+  void disable_interrupts() {
+    if (trace_) [[unlikely]]
+      record(TraceEvent::Type::cli, 0, 0);
+    set_interrupt_flag(false);
+  }
+  void enable_interrupts() {
+    if (trace_) [[unlikely]]
+      record(TraceEvent::Type::sti, 0, 0);
+    set_interrupt_flag(true);
+  }
+  // pushf; cli — returns the saved interrupt flag
+  bool save_and_disable_interrupts() {
+    const bool was = if_;
+    if (was) disable_interrupts();
+    return was;
+  }
+  // popf
+  void restore_interrupts(bool enabled) {
+    if (enabled == if_) return;
+    if (enabled)
+      enable_interrupts();
+    else
+      disable_interrupts();
+  }
   bool interrupts_enabled() const { return if_; }
   // dec/jnz count-down, 0 meaning 65536: one step of the clock, however long.
   void spin(std::uint16_t count) {
@@ -185,7 +206,13 @@ class Machine {
   void jump_once(VTime t);
   void service_irq0();
   void service_irq1();
-  void set_interrupt_flag(bool enabled);
+  // Enabling interrupts serves what waited while they were masked.
+  void set_interrupt_flag(bool enabled) {
+    const bool was = if_;
+    if_ = enabled;
+    if (enabled && !was && (irq0_pending_ || keyboard_.hardware_pending())) serve_pending_interrupts();
+  }
+  void serve_pending_interrupts();
   void refresh_irq0();
   void write_system_port(std::uint8_t value);
   // Bit 4 toggles with each memory refresh request, which counter 1 makes every 18 clocks
@@ -197,7 +224,11 @@ class Machine {
   }
   void record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name = nullptr);
   void poll_broken() { poll_.step = Poll::Step::none; }
-  void note_latch();
+  void note_latch() {
+    poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
+    poll_.last = now_;
+    poll_.step = Poll::Step::latched;
+  }
   void record_spin(std::uint32_t iterations);
   void price_spin(std::uint32_t iterations);
   void record_access(TraceEvent::Type type, std::uint16_t port, std::uint8_t value);

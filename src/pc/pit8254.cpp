@@ -31,12 +31,6 @@ Pit8254::Pit8254() {
   write(0, 2, 0x05);
 }
 
-std::uint16_t Pit8254::ce_at(const Counter& c, std::uint64_t clock) {
-  if (!c.seg.counting || clock < c.seg.start) return static_cast<std::uint16_t>(c.seg.ce_start);
-  const std::uint64_t fallen = std::uint64_t{c.seg.step} * (clock - c.seg.start);
-  return static_cast<std::uint16_t>(c.seg.ce_start - fallen);
-}
-
 void Pit8254::set_out(Counter& c, VTime t, bool level) {
   if (c.out == level) return;
   c.out = level;
@@ -199,11 +193,7 @@ void Pit8254::control(VTime t, std::uint8_t value) {
       if (!(value & (2u << i))) continue;
       Counter& c = counters_[i];
       sync_clock(c, clock);
-      if (!(value & 0x20) && !c.latched) {
-        c.latch = ce_at(c, clock);
-        c.latched = true;
-        c.latch_msb_next = false;
-      }
+      if (!(value & 0x20)) latch(c, clock);
       if (!(value & 0x10) && !c.status_latched) {
         c.status = static_cast<std::uint8_t>((c.out ? 0x80 : 0) | (c.null_count ? 0x40 : 0) |
                                              (c.access << 4) | (c.mode << 1));
@@ -212,17 +202,10 @@ void Pit8254::control(VTime t, std::uint8_t value) {
     }
     return;
   }
+  // A mode word (write() takes the latch commands).
   Counter& c = counters_[select];
-  sync_clock(c, clock);
   const unsigned access = (value >> 4) & 3;
-  if (access == 0) {  // counter latch command: later latches are ignored until it is read
-    if (!c.latched) {
-      c.latch = ce_at(c, clock);
-      c.latched = true;
-      c.latch_msb_next = false;
-    }
-    return;
-  }
+  sync_clock(c, clock);
   std::uint8_t mode = (value >> 1) & 7;
   if (mode > 5) mode = static_cast<std::uint8_t>(mode - 4);
   c.mode = mode;
@@ -297,7 +280,7 @@ void Pit8254::write_slow(VTime t, unsigned reg, std::uint8_t value) {
   count_complete(c, t);
 }
 
-std::uint8_t Pit8254::read(VTime t, unsigned reg) {
+std::uint8_t Pit8254::read_slow(VTime t, unsigned reg) {
   if (reg == 3) return 0xFF;  // the control register cannot be read
   Counter& c = counters_[reg];
   const std::uint64_t clock = clock_of(t);
