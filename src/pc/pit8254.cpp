@@ -48,24 +48,24 @@ void Pit8254::enter(Counter& c, Kind kind, std::uint64_t start, std::uint32_t ce
 }
 
 void Pit8254::catch_up(Counter& c, std::uint64_t clock) {
-  // A count written while running takes effect at the end of the half or period in progress;
-  // from there on the wave is steady again.
-  while (c.reload_pending && c.seg.end <= clock) end_segment(c);
-  if (c.seg.end <= clock && !c.reload_pending && running(c.seg.kind)) {
-    const bool square = c.seg.kind == Kind::high_half || c.seg.kind == Kind::low_half;
-    if (c.edges && square) {
-      square_edges(c, clock);
-      return;
+  while (c.seg.end <= clock) {
+    // A running wave with no count waiting to be taken is steady: no walk half by half.
+    if (running(c.seg.kind) && !c.reload_pending) {
+      const bool square = c.seg.kind == Kind::high_half || c.seg.kind == Kind::low_half;
+      if (c.edges && square) {
+        square_edges(c, clock);
+        return;
+      }
+      // Whose edges nobody listens to, it moves on by whole periods.
+      if (!c.edges) {
+        const std::uint64_t period = square ? high_length(c.n) + low_length(c.n) : c.n;
+        const std::uint64_t periods = (clock - c.seg.end) / period;
+        c.seg.start += periods * period;
+        c.seg.end += periods * period;
+      }
     }
-    // A steady wave whose edges nobody listens to moves on by whole periods.
-    if (!c.edges) {
-      const std::uint64_t period = square ? high_length(c.n) + low_length(c.n) : c.n;
-      const std::uint64_t periods = (clock - c.seg.end) / period;
-      c.seg.start += periods * period;
-      c.seg.end += periods * period;
-    }
+    end_segment(c);
   }
-  while (c.seg.end <= clock) end_segment(c);
 }
 
 void Pit8254::square_edges(Counter& c, std::uint64_t clock) {
