@@ -160,12 +160,12 @@ class Machine {
   // Replay: the clock jumps to t with no CPU work, the host synced at every sync interval on
   // the way (so a jump of hours makes its sound a block at a time); devices act at exactly t.
   void jump_to(VTime t);
-  std::uint8_t bus_in(std::uint16_t port) {
+  [[gnu::always_inline]] std::uint8_t bus_in(std::uint16_t port) {
     if (port == kSystemPort) return read_system_port();
     if (port >= kPitPort && port <= kPitPort + 3) return pit_.read(now_, port - kPitPort);
     return 0xFF;
   }
-  void bus_out(std::uint16_t port, std::uint8_t value) {
+  [[gnu::always_inline]] void bus_out(std::uint16_t port, std::uint8_t value) {
     if (port >= kPitPort && port <= kPitPort + 3) {
       const unsigned reg = port - kPitPort;
       pit_.write(now_, reg, value);

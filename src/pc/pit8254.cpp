@@ -80,18 +80,20 @@ void Pit8254::square_edges(Counter& c, std::uint64_t clock) {
   const std::uint64_t pairs = span / (next + after);
   const std::uint64_t count = 1 + 2 * pairs + (span % (next + after) >= next ? 1 : 0);
   std::vector<VTime>& edges = *c.edges;
-  edges.reserve(edges.size() + count);
+  const std::size_t old_size = edges.size();
+  edges.resize(old_size + count);
+  VTime* out = edges.data() + old_size;
   std::uint64_t e = first;
-  for (std::uint64_t i = 0; i < pairs; ++i) {
-    edges.push_back(time_of(e));
-    edges.push_back(time_of(e + next));
+  for (std::uint64_t i = 0; i < 2 * pairs; i += 2) {
+    out[i] = time_of(e);
+    out[i + 1] = time_of(e + next);
     e += next + after;
   }
   // Past the whole pairs: the edge at `e`, and maybe the one a `next` later.
-  edges.push_back(time_of(e));
+  out[2 * pairs] = time_of(e);
   if (count % 2 == 0) {
     e += next;
-    edges.push_back(time_of(e));
+    out[count - 1] = time_of(e);
   } else {
     c.out = !c.out;
   }

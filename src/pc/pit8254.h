@@ -67,7 +67,7 @@ class Pit8254 {
   Pit8254();
 
   // Register 0..2 is a counter's data port, 3 the control word register.
-  void write(VTime t, unsigned reg, std::uint8_t value) {
+  [[gnu::always_inline]] void write(VTime t, unsigned reg, std::uint8_t value) {
     // The counter latch command, the first step of every timer reading.
     if (reg == 3 && (value & 0x30) == 0 && value < 0xC0) {
       latch(counters_[value >> 6], clock_of(t));
@@ -97,7 +97,7 @@ class Pit8254 {
     }
     write_slow(t, reg, value);
   }
-  std::uint8_t read(VTime t, unsigned reg) {
+  [[gnu::always_inline]] std::uint8_t read(VTime t, unsigned reg) {
     // A latched two-byte count, low byte then high, as a timer reading takes it.
     if (reg < 3 && counters_[reg].latched && counters_[reg].access == 3 && !counters_[reg].status_latched) {
       Counter& c = counters_[reg];
