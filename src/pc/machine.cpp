@@ -168,7 +168,7 @@ std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t s
   const VTime span = Pit8254::time_of(bound) - poll_.last;
   const VTime events = std::min(next_irq0_, next_sync_);
   if (span == 0 || events <= now_) return previous;
-  const std::uint64_t k = std::min((span - 1) / p, (events - 1 - now_) / p);
+  const std::uint64_t k = std::min(span - 1, events - 1 - now_) / p;
   if (k == 0) return previous;
   now_ += k * p;
   poll_.last += k * p;
