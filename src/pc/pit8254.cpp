@@ -56,7 +56,7 @@ void Pit8254::catch_up(Counter& c, std::uint64_t clock) {
         square_edges(c, clock);
         return;
       }
-      // Whose edges nobody listens to, it moves on by whole periods.
+      // Unheard, it moves on by whole periods (both halves in mode 3).
       if (!c.edges) {
         const std::uint64_t period = square ? high_length(c.n) + low_length(c.n) : c.n;
         const std::uint64_t periods = (clock - c.seg.end) / period;
