@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -128,6 +129,33 @@ class Machine {
   void set_fast_forward(bool on) { fast_forward_ = on; }
   // Repeats the last time-of-day service iteration while the tick count cannot change.
   void skip_time_of_day_polls();
+  // Runs up to `most` raw passes of a glide (counter 2's divisor from `next_divisor`, low byte
+  // then high; port 0x61 read and written back with its gate and speaker bits already set;
+  // a count-down of `on`) straight on the devices: each divisor byte reaches the 8254 and
+  // port 0x61's read syncs counter 2 at the virtual time the pass's own access would, without
+  // the bus. It stops short of the next interrupt or sync point, which a pass run for real
+  // must meet, and runs none under a trace or with the gate or speaker bit clear. Returns the
+  // number of passes run.
+  template <class NextDivisor>
+  std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, NextDivisor&& next_divisor) {
+    if (trace_ || !fast_forward_ || (system_latch_ & 3) != 3) return 0;
+    const std::uint32_t iterations = on == 0 ? 65536u : on;
+    if (iterations != spin_iterations_) price_spin(iterations);
+    const VTime pass = 4 * port_cost_ + spin_cost_;
+    if (next_event_ <= now_) return 0;
+    // The last access of the last pass run, its count-down, must end before the event.
+    const std::uint64_t fit = (next_event_ - 1 - now_) / pass;
+    const auto passes = static_cast<std::uint32_t>(std::min<std::uint64_t>(most, fit));
+    for (std::uint32_t i = 0; i < passes; ++i) {
+      const std::uint16_t divisor = next_divisor();
+      pit_.write(now_ + port_cost_, 2, static_cast<std::uint8_t>(divisor & 0xFF));
+      pit_.write(now_ + 2 * port_cost_, 2, static_cast<std::uint8_t>(divisor >> 8));
+      pit_.sync(2, now_ + 3 * port_cost_);
+      now_ += pass;
+    }
+    if (passes > 0) poll_broken();
+    return passes;
+  }
 
   // --- BIOS services --------------------------------------------------------------------
   TimeOfDay bios_time_of_day();
