@@ -111,10 +111,7 @@ void Machine::service_irq1() {
   advance(handled * work_cost_[static_cast<int>(Work::irq_handler)]);
 }
 
-void Machine::set_interrupt_flag(bool enabled) {
-  const bool was = if_;
-  if_ = enabled;
-  if (!enabled || was) return;
+void Machine::serve_pending_interrupts() {
   if (irq0_pending_) {
     irq0_pending_ = false;
     service_irq0();
@@ -125,38 +122,8 @@ void Machine::set_interrupt_flag(bool enabled) {
 
 // --- CPU instructions ---------------------------------------------------------------------
 
-void Machine::note_latch() {
-  poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
-  poll_.last = now_;
-  poll_.step = Poll::Step::latched;
-}
-
 void Machine::record_access(TraceEvent::Type type, std::uint16_t port, std::uint8_t value) {
   record(type, port, value);
-}
-
-void Machine::disable_interrupts() {
-  if (trace_) record(TraceEvent::Type::cli, 0, 0);
-  set_interrupt_flag(false);
-}
-
-void Machine::enable_interrupts() {
-  if (trace_) record(TraceEvent::Type::sti, 0, 0);
-  set_interrupt_flag(true);
-}
-
-bool Machine::save_and_disable_interrupts() {
-  const bool was = if_;
-  if (was) disable_interrupts();
-  return was;
-}
-
-void Machine::restore_interrupts(bool enabled) {
-  if (enabled == if_) return;
-  if (enabled)
-    enable_interrupts();
-  else
-    disable_interrupts();
 }
 
 void Machine::record_spin(std::uint32_t iterations) { record(TraceEvent::Type::spin, 0, iterations); }
@@ -201,7 +168,7 @@ std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t s
   const VTime span = Pit8254::time_of(bound) - poll_.last;
   const VTime events = std::min(next_irq0_, next_sync_);
   if (span == 0 || events <= now_) return previous;
-  const std::uint64_t k = std::min((span - 1) / p, (events - 1 - now_) / p);
+  const std::uint64_t k = std::min(span - 1, events - 1 - now_) / p;
   if (k == 0) return previous;
   now_ += k * p;
   poll_.last += k * p;

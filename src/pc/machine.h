@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -77,10 +78,31 @@ class Machine {
     if (trace_) [[unlikely]]
       record_access(TraceEvent::Type::out, port, value);
   }
-  void disable_interrupts();
-  void enable_interrupts();
-  bool save_and_disable_interrupts();     // pushf; cli — returns the saved interrupt flag
-  void restore_interrupts(bool enabled);  // popf
+  // Inline: every timer reading masks interrupts around its latch and reads.
+  void disable_interrupts() {
+    if (trace_) [[unlikely]]
+      record(TraceEvent::Type::cli, 0, 0);
+    set_interrupt_flag(false);
+  }
+  void enable_interrupts() {
+    if (trace_) [[unlikely]]
+      record(TraceEvent::Type::sti, 0, 0);
+    set_interrupt_flag(true);
+  }
+  // pushf; cli — returns the saved interrupt flag
+  bool save_and_disable_interrupts() {
+    const bool was = if_;
+    if (was) disable_interrupts();
+    return was;
+  }
+  // popf
+  void restore_interrupts(bool enabled) {
+    if (enabled == if_) return;
+    if (enabled)
+      enable_interrupts();
+    else
+      disable_interrupts();
+  }
   bool interrupts_enabled() const { return if_; }
   // dec/jnz count-down, 0 meaning 65536: one step of the clock, however long.
   void spin(std::uint16_t count) {
@@ -107,6 +129,33 @@ class Machine {
   void set_fast_forward(bool on) { fast_forward_ = on; }
   // Repeats the last time-of-day service iteration while the tick count cannot change.
   void skip_time_of_day_polls();
+  // Runs up to `most` raw passes of a glide (counter 2's divisor from `next_divisor`, low byte
+  // then high; port 0x61 read and written back with its gate and speaker bits already set;
+  // a count-down of `on`) straight on the devices: each divisor byte reaches the 8254 and
+  // port 0x61's read syncs counter 2 at the virtual time the pass's own access would, without
+  // the bus. It stops short of the next interrupt or sync point, which a pass run for real
+  // must meet, and runs none under a trace or with the gate or speaker bit clear. Returns the
+  // number of passes run.
+  template <class NextDivisor>
+  std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, NextDivisor&& next_divisor) {
+    if (trace_ || !fast_forward_ || (system_latch_ & 3) != 3) return 0;
+    const std::uint32_t iterations = on == 0 ? 65536u : on;
+    if (iterations != spin_iterations_) price_spin(iterations);
+    const VTime pass = 4 * port_cost_ + spin_cost_;
+    if (next_event_ <= now_) return 0;
+    // The last access of the last pass run, its count-down, must end before the event.
+    const std::uint64_t fit = (next_event_ - 1 - now_) / pass;
+    const auto passes = static_cast<std::uint32_t>(std::min<std::uint64_t>(most, fit));
+    for (std::uint32_t i = 0; i < passes; ++i) {
+      const std::uint16_t divisor = next_divisor();
+      pit_.write(now_ + port_cost_, 2, static_cast<std::uint8_t>(divisor & 0xFF));
+      pit_.write(now_ + 2 * port_cost_, 2, static_cast<std::uint8_t>(divisor >> 8));
+      pit_.sync(2, now_ + 3 * port_cost_);
+      now_ += pass;
+    }
+    if (passes > 0) poll_broken();
+    return passes;
+  }
 
   // --- BIOS services --------------------------------------------------------------------
   TimeOfDay bios_time_of_day();
@@ -139,12 +188,12 @@ class Machine {
   // Replay: the clock jumps to t with no CPU work, the host synced at every sync interval on
   // the way (so a jump of hours makes its sound a block at a time); devices act at exactly t.
   void jump_to(VTime t);
-  std::uint8_t bus_in(std::uint16_t port) {
+  [[gnu::always_inline]] std::uint8_t bus_in(std::uint16_t port) {
     if (port == kSystemPort) return read_system_port();
     if (port >= kPitPort && port <= kPitPort + 3) return pit_.read(now_, port - kPitPort);
     return 0xFF;
   }
-  void bus_out(std::uint16_t port, std::uint8_t value) {
+  [[gnu::always_inline]] void bus_out(std::uint16_t port, std::uint8_t value) {
     if (port >= kPitPort && port <= kPitPort + 3) {
       const unsigned reg = port - kPitPort;
       pit_.write(now_, reg, value);
@@ -185,7 +234,13 @@ class Machine {
   void jump_once(VTime t);
   void service_irq0();
   void service_irq1();
-  void set_interrupt_flag(bool enabled);
+  // Enabling interrupts serves what waited while they were masked.
+  void set_interrupt_flag(bool enabled) {
+    const bool was = if_;
+    if_ = enabled;
+    if (enabled && !was && (irq0_pending_ || keyboard_.hardware_pending())) serve_pending_interrupts();
+  }
+  void serve_pending_interrupts();
   void refresh_irq0();
   void write_system_port(std::uint8_t value);
   // Bit 4 toggles with each memory refresh request, which counter 1 makes every 18 clocks
@@ -197,7 +252,11 @@ class Machine {
   }
   void record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name = nullptr);
   void poll_broken() { poll_.step = Poll::Step::none; }
-  void note_latch();
+  void note_latch() {
+    poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
+    poll_.last = now_;
+    poll_.step = Poll::Step::latched;
+  }
   void record_spin(std::uint32_t iterations);
   void price_spin(std::uint32_t iterations);
   void record_access(TraceEvent::Type type, std::uint16_t port, std::uint8_t value);

@@ -31,12 +31,6 @@ Pit8254::Pit8254() {
   write(0, 2, 0x05);
 }
 
-std::uint16_t Pit8254::ce_at(const Counter& c, std::uint64_t clock) {
-  if (!c.seg.counting || clock < c.seg.start) return static_cast<std::uint16_t>(c.seg.ce_start);
-  const std::uint64_t fallen = std::uint64_t{c.seg.step} * (clock - c.seg.start);
-  return static_cast<std::uint16_t>(c.seg.ce_start - fallen);
-}
-
 void Pit8254::set_out(Counter& c, VTime t, bool level) {
   if (c.out == level) return;
   c.out = level;
@@ -54,28 +48,58 @@ void Pit8254::enter(Counter& c, Kind kind, std::uint64_t start, std::uint32_t ce
 }
 
 void Pit8254::catch_up(Counter& c, std::uint64_t clock) {
-  // A steady square or rate wave whose edges nobody listens to moves on by whole periods.
-  if (!c.edges && !c.reload_pending && running(c.seg.kind)) {
-    const std::uint64_t periods = (clock - c.seg.end) / c.n;
-    c.seg.start += periods * c.n;
-    c.seg.end += periods * c.n;
-  }
-  // A steady square wave that is listened to: only its edges, half after half.
-  if (c.edges && !c.reload_pending && (c.seg.kind == Kind::high_half || c.seg.kind == Kind::low_half)) {
-    const std::uint64_t high = high_length(c.n);
-    const std::uint64_t low = low_length(c.n);
-    std::vector<VTime>& edges = *c.edges;
-    while (c.seg.end <= clock) {
-      const std::uint64_t e = c.seg.end;
-      edges.push_back(time_of(e));
-      c.out = !c.out;
-      c.seg.kind = c.out ? Kind::high_half : Kind::low_half;
-      c.seg.start = e;
-      c.seg.end = e + (c.out ? high : low);
+  while (c.seg.end <= clock) {
+    // A running wave with no count waiting to be taken is steady: no walk half by half.
+    if (running(c.seg.kind) && !c.reload_pending) {
+      const bool square = c.seg.kind == Kind::high_half || c.seg.kind == Kind::low_half;
+      if (c.edges && square) {
+        square_edges(c, clock);
+        return;
+      }
+      // Unheard, it moves on by whole periods (both halves in mode 3).
+      if (!c.edges) {
+        const std::uint64_t period = square ? high_length(c.n) + low_length(c.n) : c.n;
+        const std::uint64_t periods = (clock - c.seg.end) / period;
+        c.seg.start += periods * period;
+        c.seg.end += periods * period;
+      }
     }
-    return;
+    end_segment(c);
   }
-  while (c.seg.end <= clock) end_segment(c);
+}
+
+void Pit8254::square_edges(Counter& c, std::uint64_t clock) {
+  // The edges of a steady square wave up to `clock`, counted first and then written in one
+  // run: the halves alternate, the one after the first edge lasting `next`, then `after`.
+  const std::uint64_t high = high_length(c.n);
+  const std::uint64_t low = low_length(c.n);
+  const std::uint64_t next = c.out ? low : high;
+  const std::uint64_t after = c.out ? high : low;
+  const std::uint64_t first = c.seg.end;
+  const std::uint64_t span = clock - first;
+  const std::uint64_t pairs = span / (next + after);
+  const std::uint64_t count = 1 + 2 * pairs + (span % (next + after) >= next ? 1 : 0);
+  std::vector<VTime>& edges = *c.edges;
+  const std::size_t old_size = edges.size();
+  edges.resize(old_size + count);
+  VTime* out = edges.data() + old_size;
+  std::uint64_t e = first;
+  for (std::uint64_t i = 0; i < 2 * pairs; i += 2) {
+    out[i] = time_of(e);
+    out[i + 1] = time_of(e + next);
+    e += next + after;
+  }
+  // Past the whole pairs: the edge at `e`, and maybe the one a `next` later.
+  out[2 * pairs] = time_of(e);
+  if (count % 2 == 0) {
+    e += next;
+    out[count - 1] = time_of(e);
+  } else {
+    c.out = !c.out;
+  }
+  c.seg.kind = c.out ? Kind::high_half : Kind::low_half;
+  c.seg.start = e;
+  c.seg.end = e + (c.out ? high : low);
 }
 
 void Pit8254::start_cycle(Counter& c, std::uint64_t clock) {
@@ -171,11 +195,7 @@ void Pit8254::control(VTime t, std::uint8_t value) {
       if (!(value & (2u << i))) continue;
       Counter& c = counters_[i];
       sync_clock(c, clock);
-      if (!(value & 0x20) && !c.latched) {
-        c.latch = ce_at(c, clock);
-        c.latched = true;
-        c.latch_msb_next = false;
-      }
+      if (!(value & 0x20)) latch(c, clock);
       if (!(value & 0x10) && !c.status_latched) {
         c.status = static_cast<std::uint8_t>((c.out ? 0x80 : 0) | (c.null_count ? 0x40 : 0) |
                                              (c.access << 4) | (c.mode << 1));
@@ -184,17 +204,10 @@ void Pit8254::control(VTime t, std::uint8_t value) {
     }
     return;
   }
+  // A mode word (write() takes the latch commands).
   Counter& c = counters_[select];
-  sync_clock(c, clock);
   const unsigned access = (value >> 4) & 3;
-  if (access == 0) {  // counter latch command: later latches are ignored until it is read
-    if (!c.latched) {
-      c.latch = ce_at(c, clock);
-      c.latched = true;
-      c.latch_msb_next = false;
-    }
-    return;
-  }
+  sync_clock(c, clock);
   std::uint8_t mode = (value >> 1) & 7;
   if (mode > 5) mode = static_cast<std::uint8_t>(mode - 4);
   c.mode = mode;
@@ -269,7 +282,7 @@ void Pit8254::write_slow(VTime t, unsigned reg, std::uint8_t value) {
   count_complete(c, t);
 }
 
-std::uint8_t Pit8254::read(VTime t, unsigned reg) {
+std::uint8_t Pit8254::read_slow(VTime t, unsigned reg) {
   if (reg == 3) return 0xFF;  // the control register cannot be read
   Counter& c = counters_[reg];
   const std::uint64_t clock = clock_of(t);

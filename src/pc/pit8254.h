@@ -67,7 +67,12 @@ class Pit8254 {
   Pit8254();
 
   // Register 0..2 is a counter's data port, 3 the control word register.
-  void write(VTime t, unsigned reg, std::uint8_t value) {
+  [[gnu::always_inline]] void write(VTime t, unsigned reg, std::uint8_t value) {
+    // The counter latch command, the first step of every timer reading.
+    if (reg == 3 && (value & 0x30) == 0 && value < 0xC0) {
+      latch(counters_[value >> 6], clock_of(t));
+      return;
+    }
     // The first byte of a two-byte count changes nothing else (but in mode 0): the common
     // half of every divisor load stays inline.
     if (reg < 3) {
@@ -92,7 +97,18 @@ class Pit8254 {
     }
     write_slow(t, reg, value);
   }
-  std::uint8_t read(VTime t, unsigned reg);
+  [[gnu::always_inline]] std::uint8_t read(VTime t, unsigned reg) {
+    // A latched two-byte count, low byte then high, as a timer reading takes it.
+    if (reg < 3 && counters_[reg].latched && counters_[reg].access == 3 && !counters_[reg].status_latched) {
+      Counter& c = counters_[reg];
+      sync_clock(c, clock_of(t));
+      const bool msb = c.latch_msb_next;
+      c.latch_msb_next = !msb;
+      c.latched = !msb;
+      return static_cast<std::uint8_t>(msb ? c.latch >> 8 : c.latch);
+    }
+    return read_slow(t, reg);
+  }
   void set_gate(VTime t, unsigned channel, bool high);
   bool out(VTime t, unsigned channel) {
     sync(channel, t);
@@ -106,7 +122,11 @@ class Pit8254 {
 
   const Counter& counter(unsigned channel) const { return counters_[channel]; }
   // The CE as the chip holds it at clock c of the current segment (16-bit, 65536 reads as 0).
-  static std::uint16_t ce_at(const Counter& c, std::uint64_t clock);
+  static std::uint16_t ce_at(const Counter& c, std::uint64_t clock) {
+    if (!c.seg.counting || clock < c.seg.start) return static_cast<std::uint16_t>(c.seg.ce_start);
+    const std::uint64_t fallen = std::uint64_t{c.seg.step} * (clock - c.seg.start);
+    return static_cast<std::uint16_t>(c.seg.ce_start - fallen);
+  }
   // Time of the first rising OUT edge strictly after time t (kNever if none is due).
   VTime next_rising_edge(unsigned channel, VTime t);
 
@@ -122,6 +142,16 @@ class Pit8254 {
     catch_up(c, clock);
   }
   static void catch_up(Counter& c, std::uint64_t clock);
+  // Later latch commands are ignored until the latched count has been read.
+  static void latch(Counter& c, std::uint64_t clock) {
+    sync_clock(c, clock);
+    if (c.latched) return;
+    c.latch = ce_at(c, clock);
+    c.latched = true;
+    c.latch_msb_next = false;
+  }
+  std::uint8_t read_slow(VTime t, unsigned reg);
+  static void square_edges(Counter& c, std::uint64_t clock);
   void write_slow(VTime t, unsigned reg, std::uint8_t value);
   static void end_segment(Counter& c);
   static void start_cycle(Counter& c, std::uint64_t clock);

@@ -56,6 +56,10 @@ inline std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t sto
   return machine().skip_timer0_polls(previous, stop);
 }
 inline void skip_time_of_day_polls() { machine().skip_time_of_day_polls(); }
+template <class NextDivisor>
+std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, NextDivisor&& next_divisor) {
+  return machine().run_raw_passes(most, on, next_divisor);
+}
 
 inline TimeOfDay bios_time_of_day() { return machine().bios_time_of_day(); }
 inline std::uint16_t bios_read_key() { return machine().bios_read_key(); }

@@ -73,6 +73,49 @@ TEST(Pit8254Mode3, CountWrittenWhileRunningTakesEffectAtTheEndOfTheHalf) {
   EXPECT_EQ(odd.edges_until(115), (std::vector<double>{51, 101, 105, 108, 112, 115}));
 }
 
+// The counter is run lazily: one sync over a long stretch must leave the edges and the state
+// that syncing at every clock does, whether its edges are listened to or not, and whether the
+// edge list has room for the run or must grow in the middle of it.
+TEST(Pit8254Mode3, OneLongSyncMatchesSyncingClockByClock) {
+  struct Case {
+    std::uint16_t count;
+    std::uint16_t reload;  // written while running at clock 100.5 (0: none)
+    std::uint8_t control;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 0xB6}, {2, 0, 0xB6}, {3, 0, 0xB6},  {7, 0, 0xB6},  {100, 0, 0xB6}, {100, 1, 0xB6},
+      {5, 8, 0xB6}, {8, 5, 0xB6}, {13, 0, 0xB4}, {13, 6, 0xB4}, {1, 9, 0xB6},
+  };
+  constexpr double kEnd = 2501;
+  for (const Case& k : cases) {
+    for (double end = kEnd; end < kEnd + 4; ++end) {
+      Counter2 stepped;
+      Counter2 lazy;
+      Counter2 unheard;
+      unheard.pit.route_edges(2, nullptr);
+      lazy.edges.reserve(1);
+      for (Counter2* ch : {&stepped, &lazy, &unheard}) ch->program(0, k.count, k.control);
+      for (double clock = 1; clock <= 100; ++clock) stepped.pit.sync(2, clocks(clock));
+      lazy.pit.sync(2, clocks(50));  // running by now: the long syncs start mid-wave
+      unheard.pit.sync(2, clocks(50));
+      if (k.reload != 0)
+        for (Counter2* ch : {&stepped, &lazy, &unheard}) ch->load(clocks(100.5), k.reload);
+      for (double clock = 101; clock <= end; ++clock) stepped.pit.sync(2, clocks(clock));
+      const auto where = testing::Message() << "count " << k.count << " reload " << k.reload << " to " << end;
+      EXPECT_EQ(lazy.edges_until(end), stepped.edges_until(end)) << where;
+      for (Counter2* ch : {&lazy, &unheard}) {
+        ch->pit.sync(2, clocks(end));
+        EXPECT_EQ(ch->pit.counter(2).out, stepped.pit.counter(2).out) << where;
+        const auto clock = static_cast<std::uint64_t>(end);
+        EXPECT_EQ(Pit8254::ce_at(ch->pit.counter(2), clock), Pit8254::ce_at(stepped.pit.counter(2), clock))
+            << where;
+        EXPECT_EQ(ch->pit.next_rising_edge(2, clocks(end)), stepped.pit.next_rising_edge(2, clocks(end)))
+            << where;
+      }
+    }
+  }
+}
+
 TEST(Pit8254Mode3, GateLowForcesOutHighAndRisingGateRestartsFromTheLastCount) {
   Counter2 ch;
   ch.program(0, 100);

@@ -52,7 +52,13 @@ inline void raw_pass(std::uint16_t divisor, std::uint16_t on) {
 // Raw passes with the gate left open; opening it again at each pass changes nothing audible.
 template <class Divisors>
 void glide_passes(Divisors&& divisors, std::uint32_t passes, std::uint16_t on) {
-  for (std::uint32_t pass = 0; pass < passes; ++pass) raw_pass(divisors.next(), on);
+  for (std::uint32_t pass = 0; pass < passes;) {
+    raw_pass(divisors.next(), on);
+    ++pass;
+    // With the gate open the passes that follow only load divisors and count down: the
+    // machine may run them on its devices directly, up to its next interrupt or sync point.
+    pass += pc::run_raw_passes(passes - pass, on, [&divisors] { return divisors.next(); });
+  }
 }
 
 template <class Divisors>

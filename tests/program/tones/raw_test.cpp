@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "pc/machine.h"
 #include "program/tones/passes.h"
 #include "support/machine_fixture.h"
 
@@ -132,6 +135,65 @@ TEST(RawTickWait, FastForwardedWaitEndsWhereTheLiteralLoopDoes) {
         }
         EXPECT_EQ(ends[0], ends[1]) << cpu.name << " " << ticks << (masked ? " masked" : "");
       }
+    }
+  }
+}
+
+// What the speaker and the host saw of a run: the edges handed over at each sync point and
+// the virtual time of each sync, then where the run ended and counter 2's state there.
+struct Seen final : pc::Host {
+  std::vector<pc::VTime> sync_times;
+  std::vector<pc::VTime> edges;
+  void sync(pc::Machine& m) override {
+    sync_times.push_back(m.now());
+    std::vector<pc::VTime>& e = m.edges_until(m.now());
+    edges.insert(edges.end(), e.begin(), e.end());
+    e.clear();
+  }
+  void wait_for_key(pc::Machine&) override { throw pc::NoInput{}; }
+};
+
+// Glides whose passes the machine may run on its devices: sweeps through the smallest
+// divisors and 0 (65536), the longest count-down, alternating divisors, a glide carried on
+// with the gate left open, and each with timer interrupts masked or not.
+TEST(RawPasses, GlidesRunOnTheDevicesMatchEveryPassRunForReal) {
+  auto glides = [] {
+    tones::glide(tones::Sweep{50, 1}, 450, 40);
+    tones::glide(tones::Sweep{3, -1}, 40, 1);  // 3, 2, 1, 0, 65535, ...
+    tones::glide(tones::Sweep{1, 1}, 120, 0);
+    tones::glide(tones::AlternatingPair{{1, 10}, {63870, 10}}, 900, 470);
+    tones::pit_mode_square();
+    tones::glide_passes(tones::Sweep{500, 1}, 3500, 12);
+    tones::glide_passes(tones::Sweep{4000, -1}, 3500, 6);
+    tones::speaker_gate_off();
+  };
+  for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
+    for (const bool masked : {false, true}) {
+      Seen seen[2];
+      pc::VTime ends[2];
+      std::uint32_t ticks[2];
+      bool out2[2];
+      for (int fast = 0; fast < 2; ++fast) {
+        pc::Machine m(cpu);
+        pc::Bind bind(m);
+        m.set_host(&seen[fast]);
+        m.set_fast_forward(fast == 1);
+        m.idle(123'456'789);  // off the sync grid
+        if (masked) tones::mask_interrupts();
+        glides();
+        tones::unmask_interrupts();
+        seen[fast].sync(m);
+        ends[fast] = m.now();
+        ticks[fast] = m.ticks();
+        out2[fast] = m.pit().out(m.now(), 2);
+      }
+      const auto where = testing::Message() << cpu.name << (masked ? " masked" : "");
+      EXPECT_GT(seen[0].edges.size(), 5'000u) << where;
+      EXPECT_EQ(seen[1].edges, seen[0].edges) << where;
+      EXPECT_EQ(seen[1].sync_times, seen[0].sync_times) << where;
+      EXPECT_EQ(ends[1], ends[0]) << where;
+      EXPECT_EQ(ticks[1], ticks[0]) << where;
+      EXPECT_EQ(out2[1], out2[0]) << where;
     }
   }
 }
