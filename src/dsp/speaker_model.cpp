@@ -58,6 +58,10 @@ bool is_flat(const float* in) {
   static_assert(BlockFilter::kBlock == 10);
   using Lanes = std::uint32_t __attribute__((vector_size(16)));
   // memcpy, not std::bit_cast, which the libc++ of Debian's emscripten lacks.
+  std::uint32_t ends[2];
+  std::memcpy(&ends[0], in, sizeof ends[0]);
+  std::memcpy(&ends[1], in + BlockFilter::kBlock - 1, sizeof ends[1]);
+  if (ends[0] != ends[1]) return false;  // most blocks of sound, at once
   Lanes a, b, c;
   std::memcpy(&a, in, sizeof a);
   std::memcpy(&b, in + 4, sizeof b);
@@ -184,29 +188,36 @@ void SpeakerStage::finish(std::vector<float>& out) {
   }
 }
 
+bool SpeakerStage::quiet(const float* block) {
+  if (!is_flat(block)) {
+    flat_blocks_ = 0;
+    return false;
+  }
+  const float level = block[0];
+  if (level == reference_) return true;
+  flat_blocks_ = level == flat_level_ ? flat_blocks_ + 1 : 1;
+  flat_level_ = level;
+  if (flat_blocks_ < kRestAfterBlocks) return false;
+  filter_->hold(level - reference_);
+  reference_ = level;
+  return true;
+}
+
 void SpeakerStage::run_blocks(const float* in, std::size_t blocks, std::vector<float>& out) {
   if (blocks == 0) return;
   const std::size_t first = out.size();
   out.resize(first + blocks * kBlock);
   float* o = out.data() + first;
-  // Runs of sound go through the filter in one call, less the reference level; a block that
-  // holds one level makes that level the reference, and blocks of it skip the filter once
-  // the filter is at rest.
+  // Runs of sound go through the filter in one call, less the reference level; quiet blocks
+  // skip it once the filter is at rest.
   std::size_t b = 0;
   while (b < blocks) {
     std::size_t end = b;
-    while (end < blocks && !is_flat(in + end * kBlock)) ++end;
+    while (end < blocks && !quiet(in + end * kBlock)) ++end;
     if (end > b) filter_->run(in + b * kBlock, o + b * kBlock, end - b, reference_);
-    // A flat block: `end` was measured flat, or is past the last.
-    for (b = end; b < blocks; ++b) {
-      if (b > end && !is_flat(in + b * kBlock)) break;
-      const float level = in[b * kBlock];
-      if (level != reference_) {
-        filter_->hold(level - reference_);
-        reference_ = level;
-      }
-      run_quiet_block(o + b * kBlock);
-    }
+    if (end == blocks) return;
+    run_quiet_block(o + end * kBlock);  // `end` was found quiet
+    for (b = end + 1; b < blocks && quiet(in + b * kBlock); ++b) run_quiet_block(o + b * kBlock);
   }
 }
 

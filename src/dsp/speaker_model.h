@@ -41,7 +41,7 @@ double level_db_of(SpeakerModel model);
 // process() may hold back up to kBlock - 1 of them until the next call or finish(). The
 // loudspeaker models take the band-limited level itself (takes_level(): SpeakerSynth's
 // Output::level), DC and all: their high-passes take it out, as the cone's suspension does.
-// A level that stays put for a block becomes the filter's new rest, so that silence at any
+// A level that stays put for 10 ms becomes the filter's new rest, so that silence at any
 // level comes out as exact zeros; finish() plays out the loudspeaker's decay after the
 // last sample, with the speaker level held, until no sample to come could round to anything
 // but zero in 16 bits, and never more than kMaxTail samples (50 ms). Samples beyond full
@@ -74,14 +74,22 @@ class SpeakerStage {
 
   void run_blocks(const float* in, std::size_t blocks, std::vector<float>& out);
   void run_quiet_block(float* out);
+  // Whether a block can skip the filter: it holds the reference level, or another level
+  // long enough to become the reference (then it does).
+  bool quiet(const float* block);
+
+  // The flat parts of a tone are shorter: only silence at a level is worth a new rest.
+  static constexpr int kRestAfterBlocks = 48;
   void clamp(float* samples, std::size_t count);
 
   std::optional<BlockFilter> filter_;
   float gain_ = 1;  // ideal only: the filter's gain is in its matrix
   std::array<float, kBlock> pending_{};
   std::size_t pending_count_ = 0;
-  float last_ = 0;       // the last input sample: the level the speaker is left at
-  float reference_ = 0;  // the level that the filter's rest stands for
+  float last_ = 0;        // the last input sample: the level the speaker is left at
+  float reference_ = 0;   // the level that the filter's rest stands for
+  float flat_level_ = 0;  // the level of the last flat blocks, and how many in a row
+  int flat_blocks_ = 0;
   std::uint64_t clipped_ = 0;
 };
 

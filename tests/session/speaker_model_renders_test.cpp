@@ -79,8 +79,8 @@ const Golden kGolden[] = {
     {"karate", SpeakerModel::piezo, 48200, 0x6b965d36fb46b71b},
     {"fart", SpeakerModel::cone, 2280, 0x65f64cbb1419b8c6},
     {"fart", SpeakerModel::piezo, 1510, 0x4ffa64a0bab13832},
-    {"arcade2", SpeakerModel::cone, 34490, 0x5829d17cae5989b5},
-    {"expire", SpeakerModel::piezo, 613090, 0xd1dfc38a4ca17a6c},
+    {"arcade2", SpeakerModel::cone, 34490, 0x3363b6c144c05bc6},
+    {"expire", SpeakerModel::piezo, 613090, 0x58a2ad2542d370bc},
 };
 
 class SpeakerModelGolden : public ::testing::TestWithParam<Golden> {};
