@@ -23,6 +23,7 @@
 #include "cli/global_options.h"
 #include "cli/output_paths.h"
 #include "cli/progress.h"
+#include "cli/render_costs.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "desktop/signals.h"
@@ -89,9 +90,10 @@ class RenderJobs {
              const GlobalValues& values, Progress& progress)
       : items_(items), paths_(paths), values_(values), progress_(progress), order_(items.size()) {
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-      return items[a]->nominal_ms > items[b]->nominal_ms;
-    });
+    std::vector<std::uint64_t> weight(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) weight[i] = render_weight(items[i]->routine_name);
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
   }
 
   // Returns the exit status, after one line on stderr for a failure.
