@@ -101,10 +101,10 @@ class RenderJobs {
     show_ = show_progress;
     // The longest render's sound takes a core of its own, one job fewer running beside it,
     // when a core would otherwise be idle (one file) or a job is cheap to spare (three or
-    // more); two more work out its steps where there are cores to spare (six or more, or
-    // four for one file).
-    const std::size_t spare = items_.size() == 1 ? jobs - 1 : (jobs > 2 ? 1 : 0) + (jobs >= 6 ? 2 : 0);
-    longest_thread_ = spare >= 3   ? session::AudioThread::steps
+    // more); three more work out its steps where there are cores to spare (eight or more, or
+    // five for one file).
+    const std::size_t spare = items_.size() == 1 ? jobs - 1 : (jobs > 2 ? 1 : 0) + (jobs >= 8 ? 3 : 0);
+    longest_thread_ = spare >= 4   ? session::AudioThread::steps
                       : spare >= 1 ? session::AudioThread::own
                                    : session::AudioThread::caller;
     if (items_.size() > 1) jobs -= static_cast<unsigned>(spare);

@@ -168,7 +168,7 @@ AudioPipe::AudioPipe(pc::Machine& machine, dsp::SampleSink& sink, dsp::SpeakerSt
     stage_.start_at(synth_.level() ? static_cast<float>(dsp::SpeakerSynth::kGain) : 0.0f);
   machine_.clear_edges();
   if (thread != AudioThread::caller)
-    handoff_ = std::make_unique<Handoff>(*this, thread == AudioThread::steps ? 2 : 0);
+    handoff_ = std::make_unique<Handoff>(*this, thread == AudioThread::steps ? 3 : 0);
 }
 
 AudioPipe::~AudioPipe() = default;

@@ -14,7 +14,7 @@ namespace session {
 
 // Where an audio pipe makes its samples: on the caller's thread at every sync; on a thread of
 // its own that takes the edges and sync times from the caller's, so that emulation and sound
-// overlap on two cores; or on that thread with two more that work out the edges' steps
+// overlap on two cores; or on that thread with three more that work out the edges' steps
 // beside it, for a dense stream whose synthesis would keep one core busier than its
 // emulation does. All give the same samples.
 enum class AudioThread { caller, own, steps };
