@@ -41,7 +41,7 @@ if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6 (>= 2.34), libgcc-s1 (>= 3.3.1), libstdc++6 (>= 11), libncursesw6 (>= 6), libtinfo6 (>= 6), \
+      "libc6 (>= 2.34), libncursesw6 (>= 6), libtinfo6 (>= 6), \
 libsdl2-2.0-0 (>= 2.0.16), libfftw3-single3 (>= 3.3.10), libpng16-16 (>= 1.6.2-1)")
 endif()
 include(CPack)
