@@ -189,7 +189,13 @@ TEST_F(FilesAndSignals, ASecondSignalLeavesNoPartFileAndTheOldOneAsItWas) {
     for (const int second : {SIGTERM, SIGINT}) {
       std::ofstream(out("a.wav")) << old_file;
       Program run("exec " + binary() + " " + args, err());
-      std::this_thread::sleep_for(100ms);
+      // Stopped as soon as it writes: a temporary file of its own has appeared (a whole
+      // render is over in less than a tenth of a second).
+      const auto deadline = Clock::now() + 5s;
+      while (Clock::now() < deadline &&
+             !std::ranges::any_of(names_in(dir_ / "out"),
+                                  [](const std::string& n) { return n.starts_with('.'); }))
+        std::this_thread::sleep_for(100us);
       kill(run.pid(), SIGSTOP);
       kill(run.pid(), SIGTERM);
       kill(run.pid(), second);
