@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace dsp {
 
@@ -137,6 +140,7 @@ std::array<double, kStates> solve(std::array<std::array<double, kStates>, kState
 BlockFilter::BlockFilter(std::span<const Biquad> cascade) : run_(run_portable) {
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("avx2")) run_ = run_avx;
+  if (__builtin_cpu_supports("avx512f")) run_ = run_avx512;
 #endif
   if (cascade.size() * 2 > kStates) throw std::invalid_argument("BlockFilter: at most three biquads");
   step_ = in_modal_basis(block_step(cascade), cascade);
@@ -244,6 +248,47 @@ void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std:
 #if defined(__x86_64__)
 void BlockFilter::run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset) {
   step_blocks<Vec>(f, in, out, blocks, offset);
+}
+
+// The same step with all 16 rows in one 512-bit vector: the same multiplies and adds on every
+// lane in the same order, half the instructions. Rows an input cannot reach are left out by
+// a mask, as the AVX2 code leaves out their vector.
+void BlockFilter::run_avx512(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset) {
+  static_assert(kRows == 16 && kBlock > 8);
+  __m512 input[kBlock], from_state[kStates];
+  for (int l = 0; l < kBlock; ++l) input[l] = _mm512_loadu_ps(reinterpret_cast<const float*>(&f.input_[l]));
+  for (int i = 0; i < kStates; ++i)
+    from_state[i] = _mm512_loadu_ps(reinterpret_cast<const float*>(&f.from_state_[i]));
+  const __m512 offset_row =
+      _mm512_mul_ps(_mm512_loadu_ps(reinterpret_cast<const float*>(&f.input_sum_)), _mm512_set1_ps(-offset));
+  constexpr __mmask16 kLaterRows = 0xFF00;
+  __m512 x[kStates];
+  for (int i = 0; i < kStates; ++i) x[i] = _mm512_set1_ps(f.state_[i]);
+  for (std::size_t b = 0; b < blocks; ++b, in += kBlock, out += kBlock) {
+    __m512 acc = _mm512_add_ps(offset_row, _mm512_mul_ps(input[0], _mm512_set1_ps(in[0])));
+    for (int l = 1; l < 8; ++l) acc = _mm512_add_ps(acc, _mm512_mul_ps(input[l], _mm512_set1_ps(in[l])));
+    for (int l = 8; l < kBlock; ++l)
+      acc = _mm512_mask_add_ps(acc, kLaterRows, acc, _mm512_mul_ps(input[l], _mm512_set1_ps(in[l])));
+    const __m512 left =
+        _mm512_add_ps(_mm512_add_ps(acc, _mm512_mul_ps(from_state[0], x[0])),
+                      _mm512_add_ps(_mm512_mul_ps(from_state[1], x[1]), _mm512_mul_ps(from_state[2], x[2])));
+    const __m512 right =
+        _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(from_state[3], x[3]), _mm512_mul_ps(from_state[4], x[4])),
+                      _mm512_mul_ps(from_state[5], x[5]));
+    acc = _mm512_add_ps(left, right);
+    _mm512_mask_storeu_ps(out, (1u << kBlock) - 1, acc);
+    for (int i = 0; i < kStates; ++i) x[i] = _mm512_permutexvar_ps(_mm512_set1_epi32(kBlock + i), acc);
+  }
+  for (int i = 0; i < kStates; ++i) f.state_[i] = _mm512_cvtss_f32(x[i]);
+  out -= blocks * kBlock;
+  std::uint32_t clipped = 0;
+  for (std::size_t i = 0; i < blocks * kBlock; ++i) {
+    const float y = out[i];
+    const float c = std::min(std::max(y, -1.0f), 1.0f);
+    clipped += c != y;
+    out[i] = c;
+  }
+  f.clipped_ += clipped;
 }
 #endif
 

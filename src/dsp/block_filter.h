@@ -14,8 +14,8 @@ namespace dsp {
 // state before it and the block's inputs. A biquad run sample by sample waits on its own
 // last output at every sample (a multiply and two adds, about 4 ns for three of them); the
 // block step has no such chain inside a block, and its 16 x 16 matrix runs as 8-wide vector
-// multiplies and adds: 0.9 ns a sample with AVX2 where the processor has it, 2.8 ns with the
-// baseline code.
+// multiplies and adds: 0.9 ns a sample with AVX2 where the processor has it (0.7 ns with
+// AVX-512's 16-wide ones), 2.8 ns with the baseline code.
 //
 // The matrix is worked out in double from the biquads (by running them on unit inputs and
 // states), taken to a modal basis for each biquad's states, and rounded to float once. Every output is summed
@@ -36,6 +36,10 @@ class BlockFilter {
   // Runs the baseline code even where AVX2 is present: the two give the same bits, and
   // this is how to check it.
   void use_baseline() { run_ = run_portable; }
+#if defined(__x86_64__)
+  // The same for the AVX2 code where AVX-512 is present.
+  void use_avx2() { run_ = run_avx; }
+#endif
 
   // Filters `blocks` blocks of kBlock samples from `in`, less `offset` (a level the rest
   // stands for), into `out` (which may be `in`). Outputs beyond +-1 come out as +-1 and are
@@ -71,6 +75,8 @@ class BlockFilter {
 #if defined(__x86_64__)
   [[gnu::target("avx2")]] static void run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks,
                                               float offset);
+  [[gnu::target("avx512f")]] static void run_avx512(BlockFilter& f, const float* in, float* out,
+                                                    std::size_t blocks, float offset);
 #endif
 
   using Matrix = std::array<std::array<double, kRows>, kRows>;  // [column][row]

@@ -342,7 +342,8 @@ TEST(SpeakerStage, ClippingIsClampedAndCounted) {
   }
 }
 
-// The AVX2 and the baseline code of the block step give the same bits, clamping included.
+// The AVX-512, AVX2 and baseline code of the block step give the same bits, clamping
+// included (each where the processor has it).
 TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
   std::vector<float> in = tone(149);
   const std::vector<float> low = tone(11'932);
@@ -360,6 +361,17 @@ TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
     EXPECT_GT(best.clipped(), 0u);
     EXPECT_EQ(best.clipped(), baseline.clipped());
     EXPECT_EQ(bits_of(a), bits_of(b)) << dsp::name_of(model);
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+      dsp::BlockFilter avx2(cascade);
+      avx2.set_gain(8);
+      avx2.use_avx2();
+      std::vector<float> c(in.size());
+      avx2.run(in.data(), c.data(), in.size() / dsp::BlockFilter::kBlock);
+      EXPECT_EQ(bits_of(c), bits_of(b)) << dsp::name_of(model);
+      EXPECT_EQ(avx2.clipped(), baseline.clipped());
+    }
+#endif
   }
 }
 
