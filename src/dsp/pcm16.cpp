@@ -2,7 +2,9 @@
 #include "dsp/pcm16.h"
 
 #include <cmath>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -26,7 +28,7 @@ std::int16_t convert(float s) {
 
 }  // namespace
 
-void to_pcm16(const float* in, std::size_t count, std::int16_t* out) {
+void to_pcm16_baseline(const float* in, std::size_t count, std::int16_t* out) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128 scale = _mm_set1_ps(kFullScale);
@@ -43,6 +45,41 @@ void to_pcm16(const float* in, std::size_t count, std::int16_t* out) {
   }
 #endif
   for (; i < count; ++i) out[i] = convert(in[i]);
+}
+
+#if defined(__x86_64__)
+namespace {
+
+// The same operations on 16 samples at a time.
+[[gnu::target("avx2")]] void to_pcm16_avx2(const float* in, std::size_t count, std::int16_t* out) {
+  const __m256 scale = _mm256_set1_ps(kFullScale);
+  const __m256 low = _mm256_set1_ps(-kFullScale);
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const __m256 half = _mm256_set1_ps(kJustUnderHalf);
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m256i rounded[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256 y =
+          _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_loadu_ps(in + i + 8 * h), scale), low), scale);
+      rounded[h] = _mm256_cvttps_epi32(_mm256_add_ps(y, _mm256_or_ps(_mm256_and_ps(y, sign), half)));
+    }
+    // The pack works within each 128-bit half; the permute puts the four quarters in order.
+    const __m256i packed = _mm256_packs_epi32(rounded[0], rounded[1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  to_pcm16_baseline(in + i, count - i, out + i);
+}
+
+}  // namespace
+#endif
+
+void to_pcm16(const float* in, std::size_t count, std::int16_t* out) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return to_pcm16_avx2(in, count, out);
+#endif
+  to_pcm16_baseline(in, count, out);
 }
 
 }  // namespace dsp

@@ -20,12 +20,16 @@ std::int16_t reference(float s) {
   return static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
 }
 
+// Both the processor's best code and the baseline code.
 void expect_as_lround(const std::vector<float>& in) {
-  std::vector<std::int16_t> out(in.size());
-  dsp::to_pcm16(in.data(), in.size(), out.data());
-  for (std::size_t i = 0; i < in.size(); ++i)
-    ASSERT_EQ(out[i], reference(in[i]))
-        << "sample " << in[i] << " (bits 0x" << std::hex << std::bit_cast<std::uint32_t>(in[i]) << ")";
+  for (auto* convert : {&dsp::to_pcm16, &dsp::to_pcm16_baseline}) {
+    std::vector<std::int16_t> out(in.size());
+    convert(in.data(), in.size(), out.data());
+    for (std::size_t i = 0; i < in.size(); ++i)
+      ASSERT_EQ(out[i], reference(in[i]))
+          << "sample " << in[i] << " (bits 0x" << std::hex << std::bit_cast<std::uint32_t>(in[i]) << ")"
+          << (convert == &dsp::to_pcm16 ? "" : ", baseline code");
+  }
 }
 
 TEST(Pcm16, RoundsEverySynthesizerOutputAsLround) {
