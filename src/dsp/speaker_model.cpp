@@ -197,10 +197,7 @@ bool SpeakerStage::quiet(const float* block) {
   if (level == reference_) return true;
   flat_blocks_ = level == flat_level_ ? flat_blocks_ + 1 : 1;
   flat_level_ = level;
-  if (flat_blocks_ < kRestAfterBlocks) return false;
-  filter_->hold(level - reference_);
-  reference_ = level;
-  return true;
+  return flat_blocks_ >= kRestAfterBlocks;
 }
 
 void SpeakerStage::run_blocks(const float* in, std::size_t blocks, std::vector<float>& out) {
@@ -208,17 +205,22 @@ void SpeakerStage::run_blocks(const float* in, std::size_t blocks, std::vector<f
   const std::size_t first = out.size();
   out.resize(first + blocks * kBlock);
   float* o = out.data() + first;
-  // Runs of sound go through the filter in one call, less the reference level; quiet blocks
-  // skip it once the filter is at rest.
-  std::size_t b = 0;
-  while (b < blocks) {
-    std::size_t end = b;
-    while (end < blocks && !quiet(in + end * kBlock)) ++end;
-    if (end > b) filter_->run(in + b * kBlock, o + b * kBlock, end - b, reference_);
-    if (end == blocks) return;
-    run_quiet_block(o + end * kBlock);  // `end` was found quiet
-    for (b = end + 1; b < blocks && quiet(in + b * kBlock); ++b) run_quiet_block(o + b * kBlock);
+  // Runs of sound go through the filter in one call, less the reference level; a quiet
+  // block, once the sound before it has gone through at the old reference, makes its level
+  // the new one, and skips the filter once the filter is at rest.
+  std::size_t run = 0;  // the first block of the run of sound in hand
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (!quiet(in + b * kBlock)) continue;
+    if (b > run) filter_->run(in + run * kBlock, o + run * kBlock, b - run, reference_);
+    run = b + 1;
+    const float level = in[b * kBlock];
+    if (level != reference_) {
+      filter_->hold(level - reference_);
+      reference_ = level;
+    }
+    run_quiet_block(o + b * kBlock);
   }
+  if (blocks > run) filter_->run(in + run * kBlock, o + run * kBlock, blocks - run, reference_);
 }
 
 void SpeakerStage::run_quiet_block(float* out) {

@@ -75,7 +75,7 @@ class SpeakerStage {
   void run_blocks(const float* in, std::size_t blocks, std::vector<float>& out);
   void run_quiet_block(float* out);
   // Whether a block can skip the filter: it holds the reference level, or another level
-  // long enough to become the reference (then it does).
+  // long enough to become the reference.
   bool quiet(const float* block);
 
   // The flat parts of a tone are shorter: only silence at a level is worth a new rest.

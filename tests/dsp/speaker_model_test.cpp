@@ -200,10 +200,23 @@ TEST(SpeakerStage, DesignsHaveTheirLoudspeakersShapes) {
 
 TEST(SpeakerStage, SamplesDoNotDependOnHowTheInputIsCut) {
   const std::vector<float> in = tone(398);
+  // The level itself, as render gives it: bursts with the speaker held high for 30 ms
+  // between them, long enough for the held level to become the filter's rest.
+  std::vector<std::uint64_t> edges = square_edges(5'000, 1'000, 60'000);
+  edges.push_back(61'000 * kClock);  // left high
+  const std::vector<std::uint64_t> second = square_edges(3'000, 96'000, 150'000);
+  edges.insert(edges.end(), second.begin(), second.end());
+  dsp::SpeakerSynth synth(0, false, dsp::SpeakerSynth::Output::level);
+  std::vector<float> level;
+  synth.add_edges(edges);
+  synth.finish(200'000 * kClock, level);
   for (SpeakerModel model : {SpeakerModel::cone, SpeakerModel::piezo}) {
     const auto whole = bits_of(heard(model, in, 0, in.size()));
-    for (std::size_t chunk : {1u, 7u, 10u, 241u})
+    const auto level_whole = bits_of(heard(model, level, 0, level.size()));
+    for (std::size_t chunk : {1u, 7u, 10u, 241u}) {
       EXPECT_EQ(bits_of(heard(model, in, 0, chunk)), whole) << chunk;
+      EXPECT_EQ(bits_of(heard(model, level, 0, chunk)), level_whole) << "the level, " << chunk;
+    }
   }
 }
 
