@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/audio_pipe.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -30,8 +32,8 @@ class AudioPipe::Handoff {
     {
       const std::lock_guard lock(mutex_);
       stop_ = true;
+      notify();
     }
-    cv_.notify_all();
     renderer_.join();
     for (std::thread& t : workers_) t.join();
   }
@@ -45,7 +47,7 @@ class AudioPipe::Handoff {
     if (!last && syncs_.size() < kMaxSyncs && edges_.size() < kMaxEdges) return;
     std::unique_lock lock(mutex_);
     Batch& b = slots_[produced_ % kSlots];
-    cv_.wait(lock, [&] { return b.state == State::free || failure_; });
+    wait(lock, [&] { return b.state == State::free || failure_; });
     if (failure_) std::rethrow_exception(failure_);
     std::swap(edges_, b.edges);
     std::swap(syncs_, b.syncs);
@@ -56,13 +58,13 @@ class AudioPipe::Handoff {
     level_ ^= (b.edges.size() & 1) != 0;
     b.state = workers_.empty() ? State::stepped : State::filled;
     ++produced_;
-    cv_.notify_all();
+    notify();
   }
 
   // Waits until the end is rendered; throws what the rendering threw.
   void wait_for_end() {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return ended_ || failure_; });
+    wait(lock, [this] { return ended_ || failure_; });
     if (failure_) std::rethrow_exception(failure_);
   }
 
@@ -70,6 +72,7 @@ class AudioPipe::Handoff {
   static constexpr std::size_t kMaxSyncs = 64;
   static constexpr std::size_t kMaxEdges = 8'192;  // 64 KiB: under the size malloc maps on its own
   static constexpr std::size_t kSlots = 6;
+  static constexpr std::chrono::microseconds kSpinTime{200};
 
   struct Sync {
     std::size_t edges;  // the list's length at the sync
@@ -85,6 +88,43 @@ class AudioPipe::Handoff {
     State state = State::free;
   };
 
+  // Waits for `ready`, watching the count of changes for up to kSpinTime before sleeping: a
+  // batch takes tens of microseconds, and on a virtual machine putting a thread to sleep
+  // and waking it costs as much. Watching the count leaves the lock to the others.
+  template <class Ready>
+  void wait(std::unique_lock<std::mutex>& lock, Ready&& ready) {
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    while (!ready()) {
+      const std::uint64_t seen = changes_.load(std::memory_order_relaxed);
+      lock.unlock();
+      bool changed = false;
+      for (int i = 0; !changed; ++i) {
+        relax();
+        changed = changes_.load(std::memory_order_relaxed) != seen;
+        if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+      }
+      lock.lock();
+      if (!changed) {
+        ++sleeping_;
+        cv_.wait(lock, ready);
+        --sleeping_;
+        return;
+      }
+    }
+  }
+
+  // After a change, under the lock.
+  void notify() {
+    changes_.fetch_add(1, std::memory_order_relaxed);
+    if (sleeping_ > 0) cv_.notify_all();
+  }
+
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
   // Runs `work` on a batch outside the lock; a failure stops every thread.
   template <class Work>
   bool run_unlocked(std::unique_lock<std::mutex>& lock, Work&& work) {
@@ -94,7 +134,7 @@ class AudioPipe::Handoff {
     } catch (...) {
       lock.lock();
       failure_ = std::current_exception();
-      cv_.notify_all();
+      notify();
       return false;
     }
     lock.lock();
@@ -104,7 +144,7 @@ class AudioPipe::Handoff {
   void step() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      cv_.wait(lock, [this] {
+      wait(lock, [this] {
         return stop_ || failure_ || (taken_ < produced_ && slots_[taken_ % kSlots].state == State::filled);
       });
       if (stop_ || failure_) return;
@@ -112,7 +152,7 @@ class AudioPipe::Handoff {
       b.state = State::stepping;
       if (!run_unlocked(lock, [&] { b.steps.add_edges(pipe_.origin_, b.edges, b.level); })) return;
       b.state = State::stepped;
-      cv_.notify_all();
+      notify();
     }
   }
 
@@ -120,8 +160,7 @@ class AudioPipe::Handoff {
     std::unique_lock lock(mutex_);
     for (;;) {
       Batch& b = slots_[rendered_ % kSlots];
-      cv_.wait(lock,
-               [&] { return stop_ || failure_ || (rendered_ < produced_ && b.state == State::stepped); });
+      wait(lock, [&] { return stop_ || failure_ || (rendered_ < produced_ && b.state == State::stepped); });
       if (stop_ || failure_) return;
       // The whole batch's steps at once, then its samples up to its last sync: the same
       // samples as sync by sync, since none of a later edge's taps reaches an earlier one.
@@ -135,7 +174,7 @@ class AudioPipe::Handoff {
       b.state = State::free;
       ++rendered_;
       if (b.last) ended_ = true;
-      cv_.notify_all();
+      notify();
       if (ended_) return;
     }
   }
@@ -146,6 +185,8 @@ class AudioPipe::Handoff {
   bool level_;  // the caller's: the speaker's before edges_
   std::mutex mutex_;
   std::condition_variable cv_;  // any change below
+  int sleeping_ = 0;            // threads waiting on cv_
+  std::atomic<std::uint64_t> changes_{0};
   Batch slots_[kSlots];
   std::uint64_t produced_ = 0;  // batches handed over
   std::uint64_t taken_ = 0;     // by a worker
