@@ -4,8 +4,10 @@
 namespace cli {
 
 std::uint64_t render_weight(std::string_view routine) {
-  for (std::size_t i = 0; i < kRenderCostCount; ++i)
-    if (routine == kRenderCosts[i].routine) return 2 * kRenderCosts[i].edges + kRenderCosts[i].samples;
+  for (std::size_t i = 0; i < kRenderCostCount; ++i) {
+    const RenderCost& c = kRenderCosts[i];
+    if (routine == c.routine) return 2 * c.edges + c.samples + c.divisor_loads + c.divisor_loads / 4;
+  }
   return 0;
 }
 
