@@ -102,8 +102,11 @@ class RenderJobs {
     // The longest render's sound takes a core of its own, one job fewer running beside it,
     // when a core would otherwise be idle (one file) or a job is cheap to spare (three or
     // more); three more work out its steps where there are cores to spare (eight or more, or
-    // five for one file).
-    const std::size_t spare = items_.size() == 1 ? jobs - 1 : (jobs > 2 ? 1 : 0) + (jobs >= 8 ? 3 : 0);
+    // five for one file). A lighter render is quicker on its one thread than handed around.
+    const bool heavy = !order_.empty() && render_weight(items_[order_[0]]->routine_name) >= kThreadsWeight;
+    const std::size_t spare = !heavy               ? 0
+                              : items_.size() == 1 ? jobs - 1
+                                                   : (jobs > 2 ? 1 : 0) + (jobs >= 8 ? 3 : 0);
     longest_thread_ = spare >= 4   ? session::AudioThread::steps
                       : spare >= 1 ? session::AudioThread::own
                                    : session::AudioThread::caller;
@@ -125,6 +128,10 @@ class RenderJobs {
   std::uint64_t clipped() const { return clipped_; }
 
  private:
+  // fx_stronger's weight (1.3 million) gains from threads of its own; fx_error's (0.5
+  // million), with few edges, takes half as long again with them.
+  static constexpr std::uint64_t kThreadsWeight = 1'000'000;
+
   void work() {
     for (;;) {
       const std::size_t n = next_.fetch_add(1);
