@@ -31,7 +31,8 @@ void render(benchmark::State& state, std::span<const effects::Item> items, const
   pc::VTime length = 0;
   for (auto _ : state) {
     length = 0;
-    for (const effects::Item& item : items) length += session::render_routine(item.routine, output, cpu).length;
+    for (const effects::Item& item : items)
+      length += session::render_routine(item.routine, output, cpu).length;
     benchmark::DoNotOptimize(output.samples_made);
   }
   report(state, length);

@@ -125,8 +125,7 @@ bool GlobalOptions::resolve(const CLI::App* command, const std::string& top_name
     if (own) values.insert(values.end(), own->values[i].begin(), own->values[i].end());
     if (values.empty()) continue;
     if ((kRows[i].uses & uses) == 0) {
-      error =
-          std::string(kRows[i].name) + " does not apply to " + (command ? command->get_name() : top_name);
+      error = std::string(kRows[i].name) + " does not apply to " + (command ? command->get_name() : top_name);
       return false;
     }
     if (values.size() > 1) {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "program/shell/program.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "program/shell/program.h"
 #include "support/demo_run.h"
 #include "vga/blink.h"
 #include "vga/rasterizer.h"
