@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -52,11 +51,8 @@ struct Routine {
 // One per routine name, as `render --all` makes them.
 std::vector<Routine> catalogue_routines() {
   std::vector<Routine> routines;
-  std::set<std::string> seen;
-  for (const effects::Pulldown& p : effects::catalogue())
-    for (const effects::Item& item : p.items)
-      if (item.routine && seen.insert(item.routine_name).second)
-        routines.push_back({item.routine, item.routine_name});
+  for (const effects::Item* item : effects::routine_items())
+    routines.push_back({item->routine, item->routine_name});
   return routines;
 }
 

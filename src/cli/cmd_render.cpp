@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -206,11 +205,7 @@ std::vector<std::string> destinations(const RenderOptions& o, const std::vector<
 int render(const RenderOptions& o, const GlobalOptions& globals) {
   std::vector<const effects::Item*> items;
   if (o.all) {
-    // One file per routine name: items that share code but not a name each get theirs.
-    std::set<std::string> seen;
-    for (const effects::Pulldown& p : effects::catalogue())
-      for (const effects::Item& item : p.items)
-        if (item.routine && seen.insert(item.routine_name).second) items.push_back(&item);
+    items = effects::routine_items();
   } else if (!resolve_playable(o.names, items)) {
     return 2;
   }

@@ -2,6 +2,8 @@
 #include "program/effects/catalogue.h"
 
 #include <array>
+#include <set>
+#include <string_view>
 
 #include "program/effects/abyss.h"
 #include "program/effects/alarms.h"
@@ -24,6 +26,15 @@ std::span<const Pulldown> catalogue() {
       {"AsseMbler", assembler_items()},
   }};
   return pulldowns;
+}
+
+std::vector<const Item*> routine_items() {
+  std::vector<const Item*> items;
+  std::set<std::string_view> seen;
+  for (const Pulldown& p : catalogue())
+    for (const Item& item : p.items)
+      if (item.routine && seen.insert(item.routine_name).second) items.push_back(&item);
+  return items;
 }
 
 }  // namespace effects

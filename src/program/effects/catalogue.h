@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace effects {
 
@@ -33,5 +34,9 @@ struct Pulldown {
 // The seven pull-downs in bar order, each with its items in menu order. The Voodoo
 // pull-down's "QUIT!" item belongs to the shell and is not among them.
 std::span<const Pulldown> catalogue();
+
+// Every item with a routine, once per routine name (items that share code but not a name
+// each count), in bar and menu order: the files of `render --all`.
+std::vector<const Item*> routine_items();
 
 }  // namespace effects
