@@ -15,12 +15,13 @@ namespace session {
 
 static_assert(dsp::kUnitsPerSample == pc::kUnitsPerSample48k, "audio and machine share one time unit");
 
-// The edges and sync times of the caller's thread, handed to threads of the pipe's own in
-// batches of many syncs. `workers` threads work out the steps of each batch's edges (a dense
-// tone spends most of its synthesis there), and the rendering thread adds them in order,
-// renders and writes; without workers it adds the edges itself. A ring of kSlots batches
-// bounds the memory: after the first batches nothing is allocated, and the caller waits when
-// every slot is in use, which keeps the emulation at most kSlots batches ahead.
+// The edges of the caller's thread, handed to threads of the pipe's own in batches of many
+// syncs, each rendered up to its last sync. `workers` threads work out the steps of each
+// batch's edges (a dense tone spends most of its synthesis there), and the rendering thread
+// adds them in order, renders and writes; without workers it adds the edges itself. A ring
+// of kSlots batches bounds the memory: after the first batches nothing is allocated, and the
+// caller waits when every slot is in use, which keeps the emulation at most kSlots batches
+// ahead.
 class AudioPipe::Handoff {
  public:
   Handoff(AudioPipe& pipe, unsigned workers) : pipe_(pipe), level_(pipe.synth_.level()) {
@@ -43,16 +44,15 @@ class AudioPipe::Handoff {
   void sync(std::vector<pc::VTime>& edges, pc::VTime until, bool last) {
     edges_.insert(edges_.end(), edges.begin(), edges.end());
     edges.clear();
-    syncs_.push_back({edges_.size(), until});
-    if (!last && syncs_.size() < kMaxSyncs && edges_.size() < kMaxEdges) return;
+    if (!last && ++syncs_ < kMaxSyncs && edges_.size() < kMaxEdges) return;
     std::unique_lock lock(mutex_);
     Batch& b = slots_[produced_ % kSlots];
     wait(lock, [&] { return b.state == State::free || failure_; });
     if (failure_) std::rethrow_exception(failure_);
     std::swap(edges_, b.edges);
-    std::swap(syncs_, b.syncs);
     edges_.clear();
-    syncs_.clear();
+    syncs_ = 0;
+    b.until = until;
     b.last = last;
     b.level = level_;
     level_ ^= (b.edges.size() & 1) != 0;
@@ -74,14 +74,10 @@ class AudioPipe::Handoff {
   static constexpr std::size_t kSlots = 6;
   static constexpr std::chrono::microseconds kSpinTime{200};
 
-  struct Sync {
-    std::size_t edges;  // the list's length at the sync
-    pc::VTime until;
-  };
   enum class State { free, filled, stepping, stepped };
   struct Batch {
     std::vector<pc::VTime> edges;
-    std::vector<Sync> syncs;
+    pc::VTime until = 0;  // of its last sync
     bool last = false;
     bool level = false;  // the speaker's before the first edge
     dsp::StepBatch steps;
@@ -166,9 +162,9 @@ class AudioPipe::Handoff {
       // samples as sync by sync, since none of a later edge's taps reaches an earlier one.
       if (!run_unlocked(lock, [&] {
             if (b.last)
-              pipe_.render_end(b.edges, b.steps, b.syncs.back().until);
+              pipe_.render_end(b.edges, b.steps, b.until);
             else
-              pipe_.render(b.edges, b.steps, b.syncs.back().until);
+              pipe_.render(b.edges, b.steps, b.until);
           }))
         return;
       b.state = State::free;
@@ -181,8 +177,8 @@ class AudioPipe::Handoff {
 
   AudioPipe& pipe_;
   std::vector<pc::VTime> edges_;  // the caller's, since the last batch
-  std::vector<Sync> syncs_;
-  bool level_;  // the caller's: the speaker's before edges_
+  std::size_t syncs_ = 0;         // since the last batch
+  bool level_;                    // the caller's: the speaker's before edges_
   std::mutex mutex_;
   std::condition_variable cv_;  // any change below
   int sleeping_ = 0;            // threads waiting on cv_
