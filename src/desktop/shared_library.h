@@ -5,8 +5,8 @@
 namespace desktop {
 
 // A system library opened when a command first needs it rather than linked: a process that
-// never opens a sound card, a window or a FLAC file never loads it. It stays loaded for the
-// rest of the process. Failures throw std::runtime_error with one line, "WHAT: REASON".
+// never opens a sound card or a window never loads it. It stays loaded for the rest of the
+// process. Failures throw std::runtime_error with one line, "WHAT: REASON".
 class SharedLibrary {
  public:
   // `what` names what is missing without it ("no sound card").
