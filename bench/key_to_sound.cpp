@@ -4,10 +4,12 @@
 // SDL's disk driver (written to /dev/null) or its dummy one. Each press of Enter on SwansoN in
 // the open Voodoo pull-down starts a tone at once; the time from the key's read (the host
 // hands it to the machine) and from its typing to the first non-zero sample leaving the
-// card's callback is taken, for keys typed at random moments and for keys typed just after
-// a sync topped the ring up (the emulation a full lead ahead of what is heard). Prints median
-// and worst (targets at most 10 ms and 20 ms), the underruns, and the CPU used while the
-// demo waits for a key and while the effect plays (target under 1.5 % of one core each).
+// card's callback is taken, for keys typed at random moments after the effect (its sound
+// still dying away), just after a sync topped the ring up (the emulation a full lead ahead of
+// what is heard), and once the sound is at rest (the card playing silence on its own, the
+// program asleep). Prints median and worst (targets at most 10 ms and 20 ms), the underruns,
+// and the CPU used while the demo waits for a key and while the effect plays (target under
+// 1.5 % of one core each).
 //
 //   key_to_sound [--driver disk|dummy] [--presses N]
 #include <fcntl.h>
@@ -138,7 +140,8 @@ int main(int argc, char** argv) {
   desktop::DeviceSink& card = *sound.device();
   session.sound_to(sound);
   PipeTerminal terminal;
-  term::LiveHost host(terminal, [&sound](pc::Machine& machine) { sound.sync(machine); });
+  term::LiveHost host(
+      terminal, [&sound](pc::Machine& machine) { sound.sync(machine); }, sound.rest_for(session));
   session.attach(host);
   std::thread program([&session] {
     try {
@@ -180,21 +183,32 @@ int main(int argc, char** argv) {
   double play_cpu = 0, play_wall = 0;
   std::uint64_t play_underruns = 0;
   const std::uint64_t underruns1 = card.underruns();
+  enum class When { any_moment, after_top_up, at_rest };
   // One press of Enter: the sound it made is timed, then the effect plays out.
-  auto press = [&](Figures& f, bool after_top_up) {
+  auto press = [&](Figures& f, When when) {
+    const auto period = std::chrono::microseconds(card.period() * 1'000'000 / 48'000);
     // After an effect the high-pass takes a few hundred ms to decay to exact zeros: wait for
     // the card to have played silence since arming, right up to the key.
     for (;;) {
       card.arm_first_sound();
       std::this_thread::sleep_for(50ms);
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 20'000));
-      if (after_top_up) {
+      if (when == When::after_top_up) {
         // A callback took a period, then the program thread wrote the ring full again.
         const std::uint64_t p = card.played();
         while (card.played() == p) std::this_thread::sleep_for(50us);
         const std::uint64_t w = card.written();
-        while (card.written() == w) std::this_thread::sleep_for(20us);
+        for (auto end = Clock::now() + 2 * period; card.written() == w && Clock::now() < end;)
+          std::this_thread::sleep_for(20us);
         std::this_thread::sleep_for(100us);
+      } else if (when == When::at_rest) {
+        // At rest the program leaves the ring empty: wait for it to have stayed so for four
+        // periods, then for a random moment within a period.
+        for (auto since = Clock::now(); Clock::now() - since < 4 * period;) {
+          if (card.queued() > 0) since = Clock::now();
+          std::this_thread::sleep_for(200us);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % period.count()));
       }
       if (card.first_sound_ns() == 0) break;
     }
@@ -217,14 +231,16 @@ int main(int argc, char** argv) {
     play_wall += std::chrono::duration<double>(Clock::now() - t).count();
     play_underruns += card.underruns() - u;
   };
-  Figures any_moment, full_lead;
-  for (int i = 0; i < presses; ++i) press(any_moment, false);
-  for (int i = 0; i < presses; ++i) press(full_lead, true);
+  Figures any_moment, full_lead, at_rest;
+  for (int i = 0; i < presses; ++i) press(any_moment, When::any_moment);
+  for (int i = 0; i < presses; ++i) press(full_lead, When::after_top_up);
+  for (int i = 0; i < presses; ++i) press(at_rest, When::at_rest);
   const std::uint64_t underruns = card.underruns() - underruns1;
 
   std::printf("%d presses each:\n", presses);
   print("typed at any moment", any_moment);
   print("typed a full lead ahead", full_lead);
+  print("typed at rest", at_rest);
   std::printf(
       "underruns while pressing and playing %llu, of them while the effect played %llu (target 0)%s\n",
       static_cast<unsigned long long>(underruns), static_cast<unsigned long long>(play_underruns),

@@ -21,7 +21,8 @@ int run_live_demo(const GlobalOptions& globals) {
   // Without a card the demo says so under its screen as soon as it knows, and again at the end.
   const int status = term::run_in_terminal(
       session, shell::demo, [&sound](pc::Machine& machine) { sound.sync(machine); },
-      [&sound] { return sound.notice().empty() ? std::string() : "vornaby: " + sound.notice(); });
+      [&sound] { return sound.notice().empty() ? std::string() : "vornaby: " + sound.notice(); },
+      sound.rest_for(session));
   sound.finish();
   if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
   globals.report_clipping(session.clipped());

@@ -31,8 +31,9 @@ int run_window_demo(const WindowChoice& choice, const GlobalOptions& globals) {
   session::Session session(cpu);
   desktop::LiveAudio sound;
   session.sound_to(sound, globals.speaker_stage());
-  const int status = window::run_in_window(session, shell::demo, options,
-                                           [&sound](pc::Machine& machine) { sound.sync(machine); });
+  const int status = window::run_in_window(
+      session, shell::demo, options, [&sound](pc::Machine& machine) { sound.sync(machine); },
+      sound.rest_for(session));
   sound.finish();
   if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
   globals.report_clipping(session.clipped());

@@ -92,7 +92,10 @@ void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
   if (sdl_audio().sem_value(sink.taken_) == 0) sdl_audio().sem_post(sink.taken_);
   if (n == out.size()) return;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
-  if (sink.counting_.load(std::memory_order_relaxed)) sink.underruns_.fetch_add(1, std::memory_order_relaxed);
+  if (sink.resting_.load(std::memory_order_acquire))
+    sink.filled_.fetch_add(out.size() - n, std::memory_order_release);
+  else if (sink.counting_.load(std::memory_order_relaxed))
+    sink.underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void DeviceSink::stamp_first_sound(std::span<const float> popped) {
@@ -110,15 +113,33 @@ void DeviceSink::wait_until_played(std::uint64_t samples) const {
   while (played() < samples && !lost()) sdl_audio().sem_wait_timeout(taken_, kWakeTimeoutMs);
 }
 
+void DeviceSink::wait_until_taken(std::uint64_t samples) const {
+  while (ring_.popped() < samples && !lost()) sdl_audio().sem_wait_timeout(taken_, kWakeTimeoutMs);
+}
+
+std::span<const float> DeviceSink::skip_played(std::span<const float> samples) {
+  const std::uint64_t owed =
+      filled_.load(std::memory_order_acquire) - forgiven_.load(std::memory_order_relaxed) - dropped_;
+  if (owed == 0) return samples;
+  const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(owed, samples.size()));
+  std::size_t silent = 0;
+  while (silent < most && samples[silent] == 0.0f) ++silent;
+  dropped_ += silent;
+  if (silent < most) forgiven_.fetch_add(owed - silent, std::memory_order_relaxed);
+  return samples.subspan(silent);
+}
+
 void DeviceSink::write(std::span<const float> samples) {
   if (samples.empty() || lost()) return;
+  samples = skip_played(samples);
+  if (samples.empty()) return;
   for (;;) {
     samples = samples.subspan(ring_.push(samples));
     // The stream starts once a period is queued; a callback before that finds it short by design.
     if (!counting_.load(std::memory_order_relaxed) && queued() >= period_)
       counting_.store(true, std::memory_order_relaxed);
     if (samples.empty() || lost()) return;
-    wait_until_played(written() + std::min(samples.size(), ring_.capacity()) - ring_.capacity());
+    wait_until_taken(written() + std::min(samples.size(), ring_.capacity()) - ring_.capacity());
   }
 }
 

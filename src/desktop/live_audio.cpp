@@ -12,6 +12,7 @@ bool LiveAudio::open() {
     device_ = std::make_unique<DeviceSink>();
     auto pacer = std::make_unique<DevicePacer>(*device_);
     wanted_interval_ = pacer->sync_interval();
+    device_pacer_ = pacer.get();
     pacer_ = std::move(pacer);
   } catch (const std::runtime_error& e) {
     device_error_ = e.what();
@@ -35,12 +36,39 @@ void LiveAudio::sync(pc::Machine& machine) {
   if (!opened_) open();
   if (device_ && device_->lost()) {
     device_.reset();
+    device_pacer_ = nullptr;
+    waking_ = false;
     pacer_ = std::make_unique<ClockPacer>();
     wanted_interval_ = pc::Machine::kDefaultSyncInterval;
     notice_ = "the sound card went away during play; the rest was silent";
   }
   if (wanted_interval_ != set_interval_) machine.set_sync_interval(set_interval_ = wanted_interval_);
+  if (waking_ && written_ >= device_->played() + device_pacer_->lead()) {
+    waking_ = false;
+    device_->rest(false);
+  }
   pacer_->wait_for(written_);
+}
+
+bool LiveAudio::rest(bool sound_at_rest) {
+  if (!device_) return false;
+  waking_ = false;
+  device_->rest(sound_at_rest);
+  return sound_at_rest;
+}
+
+pc::VTime LiveAudio::behind() const {
+  if (!device_) return 0;
+  const std::uint64_t due = device_->played();
+  return due > written_ ? (due - written_) * pc::kUnitsPerSample48k : 0;
+}
+
+void LiveAudio::wake() { waking_ = device_ != nullptr; }
+
+Rest LiveAudio::rest_for(session::Session& session) {
+  return {.rest = [this, &session](pc::Machine&) { return rest(session.sound_at_rest()); },
+          .behind = [this] { return behind(); },
+          .wake = [this] { wake(); }};
 }
 
 void LiveAudio::finish() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,8 +11,20 @@
 #include "desktop/pacer.h"
 #include "dsp/sample_sink.h"
 #include "pc/machine.h"
+#include "session/session.h"
 
 namespace desktop {
+
+// What lets a live host sleep while the program waits for a key with nothing sounding,
+// rather than keep pace with the sound card: `rest` says whether the sound is at rest and,
+// if so, lets the card play silence on its own; `behind`, after the sleep, is the virtual
+// time to make up; `wake` says that the card plays the program's samples again.
+struct Rest {
+  std::function<bool(pc::Machine&)> rest;
+  std::function<pc::VTime()> behind;
+  std::function<void()> wake;
+  explicit operator bool() const { return static_cast<bool>(rest); }
+};
 
 // The sound of a live run: a sink for the session's samples that plays them on the sound
 // card, and the pacing of the run against it at every sync, which sets the machine's sync
@@ -35,6 +48,20 @@ class LiveAudio final : public dsp::SampleSink {
   // Plays out what is queued and closes the card.
   void finish();
 
+  // While the program waits for a key: with the sound at rest (every sample to come silent
+  // until the program moves the speaker), the card plays silence on its own, so that the
+  // program thread may sleep for longer than a period. Returns whether it may; false
+  // without a card.
+  bool rest(bool sound_at_rest);
+  // After a sleep at rest: the virtual time to idle for the run to reach what the card
+  // takes next, so that a key handed over then sounds in the card's next period.
+  pc::VTime behind() const;
+  // The program goes on: once the run is a lead ahead again, the card plays its samples
+  // only, and a dry ring is an underrun.
+  void wake();
+  // The three above for a live host, the sound at rest as `session` has it.
+  Rest rest_for(session::Session& session);
+
   bool has_device() const { return device_ != nullptr; }
   DeviceSink* device() { return device_.get(); }
   const std::string& notice() const { return notice_; }
@@ -45,9 +72,11 @@ class LiveAudio final : public dsp::SampleSink {
  private:
   std::unique_ptr<DeviceSink> device_;
   std::unique_ptr<Pacer> pacer_;
+  const DevicePacer* device_pacer_ = nullptr;  // pacer_ while it paces on the card
   std::string notice_;
   std::string device_error_;
   bool opened_ = false;
+  bool waking_ = false;  // the card still at rest until the run is a lead ahead
   std::vector<float> early_;  // made before the card was opened
   std::uint64_t written_ = 0;
   pc::VTime wanted_interval_ = pc::Machine::kDefaultSyncInterval;  // by the pacing

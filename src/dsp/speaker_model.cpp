@@ -188,6 +188,13 @@ void SpeakerStage::finish(std::vector<float>& out) {
   }
 }
 
+bool SpeakerStage::at_rest(float level) const {
+  if (!filter_) return level == 0;
+  const auto held = pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_);
+  return level == reference_ && filter_->at_rest() &&
+         std::all_of(pending_.begin(), held, [level](float s) { return s == level; });
+}
+
 bool SpeakerStage::quiet(const float* block) {
   if (!is_flat(block)) {
     flat_blocks_ = 0;

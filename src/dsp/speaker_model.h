@@ -68,6 +68,8 @@ class SpeakerStage {
   void finish(std::vector<float>& out);
 
   std::uint64_t clipped() const { return clipped_ + (filter_ ? filter_->clipped() : 0); }
+  // Whether every sample to come is an exact zero for as long as the input stays at `level`.
+  bool at_rest(float level) const;
 
  private:
   static constexpr std::size_t kBlock = BlockFilter::kBlock;

@@ -178,15 +178,20 @@ void SpeakerSynth::finish(std::uint64_t end, std::vector<float>& out) {
   if (count > next_) emit(count - next_, out);
 }
 
-void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
+std::optional<float> SpeakerSynth::resting_value() const {
   // Nothing pending and the high-pass at its fixed point (it only moves for a difference of
   // 2^10 or more): every sample is an exact zero and the state stays as it is. The level
   // alone is then the settled one throughout.
+  if (used_ > kBack) return std::nullopt;
+  if (output_ == Output::level) return static_cast<float>(settled_sum_) * kOutputUnit;
   const std::int64_t settled_error = (std::int64_t{settled_sum_} << kDcBits) - dc_;
-  if (used_ <= kBack && (output_ == Output::level ||
-                         (settled_error >= 0 && settled_error < (std::int64_t{1} << kHighPassShift)))) {
-    const float value = output_ == Output::level ? static_cast<float>(settled_sum_) * kOutputUnit : 0.0f;
-    out.resize(out.size() + static_cast<std::size_t>(count), value);  // a 32-bit size_t too
+  if (settled_error >= 0 && settled_error < (std::int64_t{1} << kHighPassShift)) return 0.0f;
+  return std::nullopt;
+}
+
+void SpeakerSynth::emit(std::uint64_t count, std::vector<float>& out) {
+  if (const std::optional<float> value = resting_value()) {
+    out.resize(out.size() + static_cast<std::size_t>(count), *value);  // a 32-bit size_t too
     next_ += count;
     return;
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -76,6 +77,9 @@ class SpeakerSynth {
   void finish(std::uint64_t end, std::vector<float>& out);
 
   std::uint64_t samples_rendered() const { return next_; }
+  // The value of every sample from here on while no edge comes, once no step is still rising
+  // and the high-pass has settled; nullopt before.
+  std::optional<float> resting_value() const;
   bool level() const { return level_; }  // after the last edge added
 
   static constexpr double kGain = 0.5;

@@ -251,6 +251,11 @@ bool Machine::speaker_level() {
   return (system_latch_ & 2) && pit_.counter(2).out;
 }
 
+bool Machine::speaker_steady() {
+  pit_.sync(2, now_);
+  return !(system_latch_ & 2) || pit_.counter(2).seg.end == Pit8254::kNever;
+}
+
 std::vector<VTime>& Machine::edges_until(VTime t) {
   pit_.sync(2, std::min(t, now_));
   return edges_;

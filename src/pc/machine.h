@@ -177,6 +177,9 @@ class Machine {
   // Speaker level (port 0x61 bit 1 AND channel 2 OUT) and its changes. Each edge toggles
   // the level; edges_until brings them up to time t and returns those not yet taken.
   bool speaker_level();
+  // Whether the level stays as it is for as long as the program leaves the ports alone: the
+  // speaker is off, or counter 2's OUT has no change ahead.
+  bool speaker_steady();
   std::vector<VTime>& edges_until(VTime t);
   void clear_edges() { edges_.clear(); }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -215,6 +216,12 @@ void AudioPipe::pump() {
   if (handoff_) return handoff_->sync(edges, machine_.now(), false);
   render(edges, machine_.now());
   edges.clear();
+}
+
+bool AudioPipe::at_rest() {
+  if (handoff_ || !machine_.speaker_steady() || !machine_.edges_until(machine_.now()).empty()) return false;
+  const std::optional<float> value = synth_.resting_value();
+  return value && stage_.at_rest(*value);
 }
 
 void AudioPipe::finish() {

@@ -37,6 +37,10 @@ class AudioPipe {
   // Writes the rest, up to the machine's present time, and the loudspeaker's decay; on its
   // own thread, waits for it and throws what the sink threw.
   void finish();
+  // Whether every sample to come is an exact zero until the program moves the speaker: the
+  // machine cannot change the level by itself, and nothing is left sounding. Never on a
+  // thread of its own.
+  bool at_rest();
   // Both final only after finish() on the pipe's own thread.
   std::uint64_t samples_written() const { return written_; }
   // Samples the stage clamped to full scale (only above a volume of 0 dB).

@@ -44,6 +44,8 @@ class Session final : private pc::Host {
 
   std::uint64_t samples_written() const { return pipe_ ? pipe_->samples_written() : 0; }
   std::uint64_t clipped() const { return pipe_ ? pipe_->clipped() : 0; }
+  // Whether the sound, if any, is silent until the program moves the speaker again.
+  bool sound_at_rest() { return !pipe_ || pipe_->at_rest(); }
 
  private:
   void sync(pc::Machine& machine) override;

@@ -47,6 +47,8 @@ void LiveHost::present(pc::Machine& machine) {
 
 void LiveHost::sync(pc::Machine& machine) {
   desktop::throw_if_stopped();
+  // Making up a sleep at rest: the card is ahead, and the keys wait for the time it plays.
+  if (catching_up_) return;
   take_input(machine, 0);
   const bool changed = machine.screen().version() != shown_version_ || desktop::repaint_pending();
   if (changed && Clock::now() - last_frame_ >= kFrameInterval) present(machine);
@@ -69,6 +71,7 @@ void LiveHost::wait_for_key(pc::Machine& machine) {
   desktop::throw_if_stopped();
   if (machine.screen().version() != shown_version_ || desktop::repaint_pending()) present(machine);
   if (hook_) {
+    if (rest_ && rest_.rest(machine)) return sleep_at_rest(machine);
     // The hook holds virtual time to what is heard, the sound card's clock: the syncs on the
     // way take the keys, and the queue stays as full as while an effect plays.
     const pc::VTime end = machine.now() + pc::from_ms(static_cast<std::uint64_t>(kKeyWait.count()));
@@ -84,6 +87,24 @@ void LiveHost::wait_for_key(pc::Machine& machine) {
   machine.idle(pc::from_ns(static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count())));
   take_input(machine, 0);
+  desktop::throw_if_stopped();
+}
+
+void LiveHost::sleep_at_rest(pc::Machine& machine) {
+  int timeout = kRestWaitMs;
+  if (decoder_.pending()) timeout = std::min(timeout, escape_wait_ms(Clock::now()));
+  terminal_.wait_input(timeout);
+  // The keys go over where the card will play them a lead from now, as when it is paced.
+  {
+    struct CatchingUp {
+      bool& flag;
+      explicit CatchingUp(bool& f) : flag(f) { flag = true; }
+      ~CatchingUp() { flag = false; }
+    } catching_up(catching_up_);
+    machine.idle(rest_.behind());
+  }
+  take_input(machine, 0);
+  if (machine.keyboard().has_key()) rest_.wake();
   desktop::throw_if_stopped();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/clock_lead.h"
+#include "desktop/live_audio.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/terminal.h"
 #include "pc/machine.h"
@@ -28,8 +29,13 @@ class LiveHost final : public pc::Host {
   static constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
   // One wait for a key, after which the program looks at its keyboard buffer again.
   static constexpr auto kKeyWait = std::chrono::milliseconds(10);
+  // The longest sleep at rest: the most a stop signal taken by another thread waits.
+  static constexpr int kRestWaitMs = 100;
 
-  explicit LiveHost(TerminalIo& terminal, SyncHook hook = {}) : terminal_(terminal), hook_(std::move(hook)) {}
+  // With `rest` (and a hook), a wait for a key with nothing sounding sleeps on the terminal
+  // until a key comes, and then makes up the virtual time that passed.
+  explicit LiveHost(TerminalIo& terminal, SyncHook hook = {}, desktop::Rest rest = {})
+      : terminal_(terminal), hook_(std::move(hook)), rest_(std::move(rest)) {}
 
   void sync(pc::Machine& machine) override;
   void wait_for_key(pc::Machine& machine) override;
@@ -40,10 +46,13 @@ class LiveHost final : public pc::Host {
   void take_input(pc::Machine& machine, int timeout_ms);
   void present(pc::Machine& machine);
   void pace(pc::Machine& machine);
+  void sleep_at_rest(pc::Machine& machine);
   int escape_wait_ms(Clock::time_point now) const;
 
   TerminalIo& terminal_;
   SyncHook hook_;
+  desktop::Rest rest_;
+  bool catching_up_ = false;  // making up the time of a sleep at rest
   KeyDecoder decoder_{terminal_.utf8(), terminal_.utf8_meta()};
   std::vector<std::uint16_t> keys_;
   Clock::time_point escape_since_{};

@@ -14,7 +14,7 @@
 namespace term {
 
 int run_in_terminal(session::Session& session, const std::function<void()>& program, LiveHost::SyncHook hook,
-                    std::function<std::string()> notice) {
+                    std::function<std::string()> notice, desktop::Rest rest) {
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>();
@@ -29,7 +29,7 @@ int run_in_terminal(session::Session& session, const std::function<void()>& prog
       hook(machine);
       terminal->set_notice(notice());
     };
-  LiveHost host(*terminal, std::move(hook));
+  LiveHost host(*terminal, std::move(hook), std::move(rest));
   const int status = desktop::run_live(session, host, console, program);
   terminal->close(session.machine().screen());
   return desktop::console_status(console, status);

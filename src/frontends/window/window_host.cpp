@@ -118,6 +118,8 @@ void WindowHost::present(pc::Machine& machine) {
 
 void WindowHost::sync(pc::Machine& machine) {
   desktop::throw_if_stopped();
+  // Making up a sleep at rest: the card is ahead, and the keys wait for the time it plays.
+  if (catching_up_) return;
   // Asking the display for its events costs a system call or two; a few milliseconds
   // between looks are nothing to a typist.
   if (Clock::now() - last_pump_ >= kEventInterval) {
@@ -150,6 +152,7 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
     return;
   }
   if (hook_) {
+    if (rest_ && rest_.rest(machine)) return sleep_at_rest(machine);
     // The hook holds virtual time to what is heard, the sound card's clock: the syncs on the
     // way take the events, and the queue stays as full as while an effect plays.
     const pc::VTime end = machine.now() + pc::from_ms(static_cast<std::uint64_t>(kKeyWait.count()));
@@ -168,6 +171,26 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
   machine.idle(pc::from_ns(static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(last_pump_ - start).count())));
   take_events(machine);
+  desktop::throw_if_stopped();
+}
+
+void WindowHost::sleep_at_rest(pc::Machine& machine) {
+  // Until an event, or the cursor's next turn, so that it blinks on time.
+  const auto turn = Ms(pc::to_ms(next_turn_ - std::min(next_turn_, machine.now())));
+  const int timeout = std::clamp(ceil_ms(std::chrono::duration_cast<Clock::duration>(turn)), 1, kRestWaitMs);
+  sdl_video().wait_event_timeout(nullptr, timeout);
+  last_pump_ = Clock::now();
+  // The events go over where the card will play them, as when it is paced.
+  {
+    struct CatchingUp {
+      bool& flag;
+      explicit CatchingUp(bool& f) : flag(f) { flag = true; }
+      ~CatchingUp() { flag = false; }
+    } catching_up(catching_up_);
+    machine.idle(rest_.behind());
+  }
+  take_events(machine);
+  if (machine.keyboard().has_key() || close_requested_) rest_.wake();
   desktop::throw_if_stopped();
 }
 

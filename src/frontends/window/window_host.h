@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/clock_lead.h"
+#include "desktop/live_audio.h"
 #include "frontends/window/display.h"
 #include "frontends/window/key_events.h"
 #include "pc/machine.h"
@@ -34,8 +35,13 @@ class WindowHost final : public pc::Host {
   // With a hook, the wait for a key goes in steps this long, each paced by the hook.
   static constexpr pc::VTime kIdleStep = pc::kUnitsPerMs / 10;
   static constexpr auto kEventInterval = std::chrono::milliseconds(4);
+  // The longest sleep at rest: the most a stop signal taken by another thread waits.
+  static constexpr int kRestWaitMs = 100;
 
-  explicit WindowHost(Display& display, SyncHook hook = {}) : display_(display), hook_(std::move(hook)) {}
+  // With `rest` (and a hook), a wait for a key with nothing sounding sleeps on the window's
+  // events until one comes or the cursor turns, and then makes up the virtual time that passed.
+  explicit WindowHost(Display& display, SyncHook hook = {}, desktop::Rest rest = {})
+      : display_(display), hook_(std::move(hook)), rest_(std::move(rest)) {}
 
   void sync(pc::Machine& machine) override;
   void wait_for_key(pc::Machine& machine) override;
@@ -52,9 +58,12 @@ class WindowHost final : public pc::Host {
   bool stale(const pc::Machine& machine) const;
   void present(pc::Machine& machine);
   void pace(pc::Machine& machine);
+  void sleep_at_rest(pc::Machine& machine);
 
   Display& display_;
   SyncHook hook_;
+  desktop::Rest rest_;
+  bool catching_up_ = false;  // making up the time of a sleep at rest
   KeyEvents keys_;
   std::vector<std::uint16_t> codes_;
   vga::Frame frame_;

@@ -13,7 +13,7 @@
 namespace window {
 
 int run_in_window(session::Session& session, const std::function<void()>& program,
-                  const WindowOptions& options, WindowHost::SyncHook hook) {
+                  const WindowOptions& options, WindowHost::SyncHook hook, desktop::Rest rest) {
   std::unique_ptr<Display> display;
   try {
     display = std::make_unique<Display>(options);
@@ -23,7 +23,7 @@ int run_in_window(session::Session& session, const std::function<void()>& progra
   }
   desktop::install_signal_handlers({});
   pc::Console console = pc::Console::device_with_copy(STDOUT_FILENO);
-  WindowHost host(*display, std::move(hook));
+  WindowHost host(*display, std::move(hook), std::move(rest));
   const int status = desktop::run_live(session, host, console, program);
   desktop::uninstall_signal_handlers();
   display.reset();

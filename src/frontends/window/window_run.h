@@ -10,10 +10,11 @@ namespace window {
 
 // Runs `program` in `session` in a window on the user's display, the program's standard
 // output going to the process's (the window is the PC's screen, and goes when the program
-// ends). `hook` is the host's per-sync hook (the sound's pacing). Returns the exit status:
+// ends). `hook` is the host's per-sync hook (the sound's pacing), `rest` what lets the host
+// sleep while nothing sounds. Returns the exit status:
 // the program's (0 when it returns), 128 + the signal that stopped it, or 1 after one line
 // on stderr when there is no display or standard output could not be written.
 int run_in_window(session::Session& session, const std::function<void()>& program,
-                  const WindowOptions& options, WindowHost::SyncHook hook = {});
+                  const WindowOptions& options, WindowHost::SyncHook hook = {}, desktop::Rest rest = {});
 
 }  // namespace window
