@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,36 @@ TEST_F(DeviceSinkTest, UnderrunsAreCountedOnlyOnceAPeriodWasQueued) {
   sink_->wait_until_played(sink_->written());
   std::this_thread::sleep_for(30ms);  // several periods with nothing queued
   EXPECT_GT(sink_->underruns(), 0u);
+}
+
+// At rest the card plays silence on its own, as played and no underrun; the silent samples
+// written next that it stood in for are dropped, and a sound that comes before they are all
+// made up goes in whole, the silence it cut short left in as a delay.
+TEST_F(DeviceSinkTest, AtRestTheCardStandsInForTheSilenceToCome) {
+  const std::vector<float> tone(2 * sink_->period(), 0.1f);
+  sink_->write(tone);
+  sink_->wait_until_played(tone.size());
+  sink_->rest(true);
+  // Four periods or more with the ring dry.
+  const std::uint64_t dry = tone.size() + 4 * sink_->period();
+  for (auto end = std::chrono::steady_clock::now() + 2s;
+       sink_->played() < dry && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(sink_->underruns(), 0u);
+  const std::uint64_t stood_in = sink_->played() - tone.size();
+  ASSERT_GE(stood_in, 4 * sink_->period()) << "the card stopped while the ring was dry";
+  const std::vector<float> silence(stood_in - 100, 0.0f);
+  sink_->write(silence);
+  EXPECT_EQ(sink_->written(), tone.size()) << "silence the card already played went in again";
+  std::vector<float> sound(3, 0.0f);
+  sound.insert(sound.end(), tone.begin(), tone.end());
+  sink_->write(sound);
+  EXPECT_EQ(sink_->written(), 2 * tone.size()) << "the sound went in whole, without its silence";
+  EXPECT_GE(sink_->played(), tone.size() + silence.size() + 3) << "all the silence counts as played";
+  sink_->rest(false);
+  sink_->wait_until_played(tone.size() + silence.size() + sound.size());
+  std::this_thread::sleep_for(30ms);
+  EXPECT_GT(sink_->underruns(), 0u) << "out of rest, a dry ring is an underrun again";
 }
 
 // The card's callback wakes the pacer's waits: each ends once the card has taken enough.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -26,8 +27,9 @@ class FakeTerminal final : public term::TerminalIo {
   void present(const pc::TextScreen& screen) override { frames.push_back(screen.version()); }
   bool wait_input(int timeout_ms) override {
     if (timeout_ms > 0) ++waits;
+    longest_wait_ms = std::max(longest_wait_ms, timeout_ms);
     if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    if (!instant) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     return ready();
   }
   std::string read() override {
@@ -35,6 +37,7 @@ class FakeTerminal final : public term::TerminalIo {
     while (ready()) {
       out += input_.front().second;
       input_.erase(input_.begin());
+      read_at = m_.now();
     }
     return out;
   }
@@ -44,6 +47,9 @@ class FakeTerminal final : public term::TerminalIo {
   std::vector<std::uint64_t> frames;
   bool hidden = false;  // showing the request to enlarge the terminal
   int waits = 0;        // on input, with a timeout
+  int longest_wait_ms = 0;
+  bool instant = false;   // waits return at once
+  pc::VTime read_at = 0;  // of the last input read
 
  private:
   bool ready() const { return !input_.empty() && input_.front().first <= m_.now(); }
@@ -156,6 +162,29 @@ TEST(LiveHost, RedrawsOnlyChangesAndAtMostSixtyTimesASecond) {
   m.screen().set(1, 1, pc::Cell{'!', 0x07});
   m.bios_read_key();
   EXPECT_EQ(t.frames.back(), m.screen().version());
+}
+
+// With nothing sounding, a wait for a key sleeps on the terminal instead of keeping pace with
+// the card, then makes up the virtual time that passed; a key typed meanwhile goes over only
+// then, where the card plays it, and the card is told to take the program's samples again.
+TEST(LiveHost, AtRestAWaitForAKeySleepsOnTheTerminalThenMakesUpTheTime) {
+  pc::Machine m;
+  FakeTerminal t(m);
+  t.instant = true;
+  t.type_at(from_ms(250), "a");
+  int syncs = 0, wakes = 0;
+  term::LiveHost host(t, [&syncs](pc::Machine&) { ++syncs; },
+                      {.rest = [](pc::Machine&) { return true; },
+                       .behind = [] { return from_ms(100); },  // the card played on 100 ms meanwhile
+                       .wake = [&wakes] { ++wakes; }});
+  m.set_host(&host);
+  EXPECT_EQ(m.bios_read_key(), 0x1E61);
+  EXPECT_EQ(t.waits, 3) << "a sleep for each 100 ms";
+  EXPECT_LE(t.longest_wait_ms, term::LiveHost::kRestWaitMs);
+  EXPECT_EQ(syncs, 0) << "kept pace with the card at rest";
+  EXPECT_GE(t.read_at, from_ms(300)) << "the key went over before the time was made up";
+  EXPECT_LT(m.now(), from_ms(301));
+  EXPECT_EQ(wakes, 1);
 }
 
 }  // namespace
