@@ -39,7 +39,8 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   std::uint64_t written() const { return ring_.pushed(); }
   // Samples written that the card has taken, or stood in for with silence at rest.
   std::uint64_t played() const override {
-    return ring_.popped() + filled_.load(std::memory_order_acquire) - forgiven_.load(std::memory_order_relaxed);
+    return ring_.popped() + filled_.load(std::memory_order_acquire) -
+           forgiven_.load(std::memory_order_relaxed);
   }
   std::size_t queued() const { return ring_.size(); }
   double queued_ms() const { return static_cast<double>(queued()) * 1000.0 / dsp::kSampleRate; }

@@ -76,7 +76,7 @@ class LiveAudio final : public dsp::SampleSink {
   std::string notice_;
   std::string device_error_;
   bool opened_ = false;
-  bool waking_ = false;  // the card still at rest until the run is a lead ahead
+  bool waking_ = false;       // the card still at rest until the run is a lead ahead
   std::vector<float> early_;  // made before the card was opened
   std::uint64_t written_ = 0;
   pc::VTime wanted_interval_ = pc::Machine::kDefaultSyncInterval;  // by the pacing
