@@ -2,9 +2,16 @@
 #include "desktop/live_audio.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "pc/platform.h"
 #include "program/tones/tone.h"
@@ -75,6 +82,77 @@ TEST(LiveAudio, WhenTheCardGoesAwayPlaysOnSilentlyPacedAndSaysSo) {
   EXPECT_FALSE(live.has_device());
   EXPECT_EQ(live.notice(), "the sound card went away during play; the rest was silent");
   EXPECT_GE(took, std::chrono::milliseconds(400)) << "went on unpaced";
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// Resting through the live path, heard on what SDL's disk driver wrote as the card played:
+// while nothing sounds the card plays silence on its own; the run then makes up the time
+// (the silence the card stood in for is not played again), and the next tone comes out whole.
+TEST(LiveAudio, AtRestTheCardPlaysSilenceAloneAndTheNextToneComesOutWhole) {
+  const std::string played =
+      (std::filesystem::temp_directory_path() / ("vornaby-rest-" + std::to_string(::getpid()) + ".f32"))
+          .string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+  session::Session session;
+  desktop::LiveAudio live;
+  ASSERT_TRUE(live.open()) << live.notice();
+  const std::size_t live_period = live.device()->period();
+  session.sound_to(live);
+  session::KeylessHost host([&live, &session] { live.sync(session.machine()); });
+  session.attach(host);
+  pc::VTime made_up = 0, first_tone = 0, second_tone = 0;
+  session.run([&] {
+    pc::Machine& m = session.machine();
+    first_tone = m.now();
+    tones::tone_on(1000);
+    m.idle(pc::from_ms(100));
+    tones::tone_off();
+    while (!session.sound_at_rest()) m.idle(pc::from_ms(1));
+    ASSERT_TRUE(live.rest(true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    made_up = live.behind();
+    m.idle(made_up);
+    live.wake();
+    second_tone = m.now();
+    tones::tone_on(1000);
+    m.idle(pc::from_ms(100));
+    tones::tone_off();
+    while (!session.sound_at_rest()) m.idle(pc::from_ms(1));
+  });
+  live.finish();
+  EXPECT_EQ(live.underruns(), 0u);
+  // The sleep, less what was queued when it began.
+  EXPECT_GT(pc::to_ms(made_up), 40.0);
+  EXPECT_LT(pc::to_ms(made_up), 120.0);
+
+  std::ifstream in(played, std::ios::binary);
+  std::vector<float> s;
+  for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);) s.push_back(v);
+  std::filesystem::remove(played);
+  // Runs of sound, split by 20 ms or more of exact zeros.
+  std::vector<std::pair<std::size_t, std::size_t>> sounds;
+  std::size_t longest_gap = 0;
+  for (std::size_t i = 0, last = 0; i < s.size(); ++i) {
+    if (s[i] == 0.0f) continue;
+    if (sounds.empty() || i - last > 960)
+      sounds.emplace_back(i, i);
+    else
+      longest_gap = std::max(longest_gap, i - last - 1);
+    sounds.back().second = last = i;
+  }
+  ASSERT_EQ(sounds.size(), 2u);
+  // The same tone and its dying away, but for where its edges fall between samples.
+  const auto length = [](std::pair<std::size_t, std::size_t> r) {
+    return static_cast<double>(r.second - r.first);
+  };
+  EXPECT_NEAR(length(sounds[0]), length(sounds[1]), 48) << "the tones differ";
+  EXPECT_EQ(longest_gap, 0u) << "a tone has a hole";
+  // As far apart as in virtual time, within a period: the silence made up is not heard twice.
+  const double apart = static_cast<double>(second_tone - first_tone) / pc::kUnitsPerSample48k;
+  EXPECT_NEAR(static_cast<double>(sounds[1].first - sounds[0].first), apart,
+              static_cast<double>(live_period));
   unsetenv("SDL_DISKAUDIOFILE");
   unsetenv("SDL_AUDIODRIVER");
 }
