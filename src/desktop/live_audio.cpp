@@ -51,7 +51,8 @@ void LiveAudio::sync(pc::Machine& machine) {
 }
 
 bool LiveAudio::rest(bool sound_at_rest) {
-  if (!device_) return false;
+  // A card gone away plays nothing to rest on: the next sync finds it gone.
+  if (!device_ || device_->lost()) return false;
   waking_ = false;
   device_->rest(sound_at_rest);
   return sound_at_rest;

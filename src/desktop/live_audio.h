@@ -51,7 +51,7 @@ class LiveAudio final : public dsp::SampleSink {
   // While the program waits for a key: with the sound at rest (every sample to come silent
   // until the program moves the speaker), the card plays silence on its own, so that the
   // program thread may sleep for longer than a period. Returns whether it may; false
-  // without a card.
+  // without a card or once it went away.
   bool rest(bool sound_at_rest);
   // After a sleep at rest: the virtual time to idle for the run to reach what the card
   // takes next, so that a key handed over then sounds in the card's next period.
