@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "dsp/blep.h"
 #include "dsp/format.h"
 
@@ -40,43 +44,52 @@ struct Steps {
 #define VORNABY_AVX2_CLONE
 #endif
 
+constexpr int kPositionBits = 7 + kFracBits;  // a sample's phases and their interpolation steps
+static_assert(kPhases == 1 << 7);
+
+// Where an edge's taps go: buffer index k of the first, and the edge's position within its
+// sample in 2^-kPositionBits. An edge at t is at sample (t - origin) / kUnitsPerSample; its
+// taps start kLead samples before it, at buffer index k counted from sample next - kBack +
+// kLead. Measured from that sample, one division gives both k (the whole part) and the
+// sub-sample position. Times count from one sample before the origin, so that the start is
+// never negative; an edge too late for samples already out goes as early as still open, one
+// out of order no later than the buffer's end.
+struct Place {
+  std::size_t k = 0;
+  std::uint64_t position = 0;
+};
+[[gnu::always_inline]] inline Place place_of(std::uint64_t t, std::uint64_t origin, std::uint64_t start,
+                                             std::size_t last_k) {
+  static_assert(kBack == kLead + 1);
+  const std::uint64_t r = (t > origin ? t - origin : 0) + kUnitsPerSample;
+  if (r < start) return {};
+  const std::uint64_t local = r - start;
+  if (local < (std::uint64_t{1} << (64 - kPositionBits))) {
+    const std::uint64_t p = (local << kPositionBits) / kUnitsPerSample;
+    return {static_cast<std::size_t>(std::min<std::uint64_t>(p >> kPositionBits, last_k)),
+            p & ((std::uint64_t{1} << kPositionBits) - 1)};
+  }
+  const std::uint64_t n = local / kUnitsPerSample;
+  return {static_cast<std::size_t>(std::min<std::uint64_t>(n, last_k)),
+          ((local - n * kUnitsPerSample) << kPositionBits) / kUnitsPerSample};
+}
+
 // Adds one band-limited step per edge. Each step is a phase row interpolated towards the
 // next, negated for a falling edge. Integer arithmetic only, so every build of it gives the
 // same sums; on x86-64 the loop is built for AVX2 too and the processor's best is chosen
 // when the program loads. The buffer holds the last edge's taps, the latest as edges come in
-// order; one out of order is put no later than the buffer's end.
-VORNABY_AVX2_CLONE void add_steps(const blep::Table& table, Steps steps, std::span<const std::uint64_t> edges,
-                                  std::uint64_t origin, std::uint64_t next, bool& level_io,
-                                  std::size_t& used_io) {
-  constexpr int kPositionBits = 7 + kFracBits;  // a sample's phases and their interpolation steps
-  static_assert(kPhases == 1 << 7);
+// order.
+VORNABY_AVX2_CLONE void add_steps(Steps steps, std::span<const std::uint64_t> edges, std::uint64_t origin,
+                                  std::uint64_t next, bool& level_io, std::size_t& used_io) {
+  const blep::Table& table = blep::table();
   const std::size_t last_k = steps.capacity - (kTaps + 1);
   bool level = level_io;
   std::size_t used = used_io;
   std::int32_t* __restrict rising = steps.rising;
   std::int32_t* __restrict settled = steps.settled;
-  // An edge at t is at sample (t - origin) / kUnitsPerSample; its taps start kLead samples
-  // before it, at buffer index k counted from sample next - kBack + kLead. Measured from
-  // that sample, one division gives both k (the whole part) and the sub-sample position.
-  // Times count from one sample before the origin, so that the start is never negative.
-  static_assert(kBack == kLead + 1);
   const std::uint64_t start = next * kUnitsPerSample;
   for (const std::uint64_t t : edges) {
-    const std::uint64_t r = (t > origin ? t - origin : 0) + kUnitsPerSample;
-    std::size_t k = 0;
-    std::uint64_t position = 0;  // of the edge within its sample, in 2^-kPositionBits
-    if (r >= start) {            // else too late for samples already out: as early as still open
-      const std::uint64_t local = r - start;
-      if (local < (std::uint64_t{1} << (64 - kPositionBits))) {
-        const std::uint64_t p = (local << kPositionBits) / kUnitsPerSample;
-        k = static_cast<std::size_t>(std::min<std::uint64_t>(p >> kPositionBits, last_k));
-        position = p & ((std::uint64_t{1} << kPositionBits) - 1);
-      } else {
-        const std::uint64_t n = local / kUnitsPerSample;
-        k = static_cast<std::size_t>(std::min<std::uint64_t>(n, last_k));
-        position = ((local - n * kUnitsPerSample) << kPositionBits) / kUnitsPerSample;
-      }
-    }
+    const auto [k, position] = place_of(t, origin, start, last_k);
     used = std::max(used, k + kTaps + 1);
     const auto phase = static_cast<std::size_t>(position >> kFracBits);
     const auto frac = static_cast<std::int32_t>(position & ((1u << kFracBits) - 1));
@@ -98,11 +111,132 @@ VORNABY_AVX2_CLONE void add_steps(const blep::Table& table, Steps steps, std::sp
   used_io = used;
 }
 
+#if defined(__x86_64__)
+// The table for one multiply-add a tap: base = high + low, low its 10 low bits, so that
+// base + ((slope * frac) >> 10) = high + ((slope * frac + low * 2^10) >> 10), the bracket
+// one vpmaddwd of the pair (slope, low) with (frac, 2^10), exact in 32 bits.
+struct PairTable {
+  alignas(64) std::int16_t pair[kPhases][2 * kTaps];
+  alignas(64) std::int32_t high[kPhases][kTaps];
+};
+
+const PairTable& pair_table() {
+  static const PairTable pairs = [] {
+    const blep::Table& table = blep::table();
+    PairTable t{};
+    for (int p = 0; p < kPhases; ++p) {
+      for (int i = 0; i < kTaps; ++i) {
+        const std::int32_t low = table.base[p][i] & ((1 << kFracBits) - 1);
+        t.pair[p][2 * i] = table.slope[p][i];
+        t.pair[p][2 * i + 1] = static_cast<std::int16_t>(low);
+        t.high[p][i] = table.base[p][i] - low;
+      }
+    }
+    return t;
+  }();
+  return pairs;
+}
+
+// Adds 16 lanes to the 16 samples from `d` on.
+[[gnu::target("avx512f,avx512bw")]] inline void add_block(std::int32_t* d, __m512i lanes) {
+  _mm512_storeu_si512(d, _mm512_add_epi32(_mm512_loadu_si512(d), lanes));
+}
+
+// The same sums with AVX-512. An edge's 32 taps come out in two 16-lane registers; they are
+// moved into the 48 samples from the 16-sample boundary at or before their first, and summed
+// there in three registers for as long as the edges stay in that window. A dense tone's
+// edges then add up in registers, where the plain loop stores and reloads the same
+// overlapping samples edge after edge (and waits for each store to land).
+[[gnu::target("avx512f,avx512bw")]] void add_steps_avx512(Steps steps, std::span<const std::uint64_t> edges,
+                                                          std::uint64_t origin, std::uint64_t next,
+                                                          bool& level_io, std::size_t& used_io) {
+  constexpr std::size_t kLanes = 16;
+  const PairTable& table = pair_table();
+  const std::size_t last_k = steps.capacity - (kTaps + 1);
+  bool level = level_io;
+  std::size_t used = used_io;
+  std::int32_t* rising = steps.rising;
+  std::int32_t* settled = steps.settled;
+  const std::uint64_t start = next * kUnitsPerSample;
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i from = _mm512_setr_epi32(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  constexpr std::size_t kNone = ~std::size_t{0};
+  __m512i w0 = zero, w1 = zero, w2 = zero;  // samples q .. q + 48, in registers
+  std::size_t q = kNone;
+  for (const std::uint64_t t : edges) {
+    const auto [k, position] = place_of(t, origin, start, last_k);
+    used = std::max(used, k + kTaps + 1);
+    const auto phase = static_cast<std::size_t>(position >> kFracBits);
+    const auto frac = static_cast<std::int32_t>(position & ((1u << kFracBits) - 1));
+    const __m512i factors = _mm512_set1_epi32(frac | (1 << (kFracBits + 16)));
+    const auto* pairs = reinterpret_cast<const __m512i*>(table.pair[phase]);
+    const auto* high = reinterpret_cast<const __m512i*>(table.high[phase]);
+    __m512i t0 =
+        _mm512_add_epi32(_mm512_srai_epi32(_mm512_madd_epi16(_mm512_load_si512(pairs), factors), kFracBits),
+                         _mm512_load_si512(high));
+    __m512i t1 = _mm512_add_epi32(
+        _mm512_srai_epi32(_mm512_madd_epi16(_mm512_load_si512(pairs + 1), factors), kFracBits),
+        _mm512_load_si512(high + 1));
+    if (level) {
+      t0 = _mm512_sub_epi32(zero, t0);
+      t1 = _mm512_sub_epi32(zero, t1);
+    }
+    settled[k + kTaps] += level ? -kScale : kScale;
+    level = !level;
+    const std::size_t at = k - k % kLanes;
+    if (at + 3 * kLanes > steps.capacity) {
+      // Too near the buffer's end for the window: straight into the buffer.
+      alignas(64) std::int32_t taps[kTaps];
+      _mm512_store_si512(taps, t0);
+      _mm512_store_si512(taps + kLanes, t1);
+      for (int i = 0; i < kTaps; ++i) rising[k + i] += taps[i];
+      continue;
+    }
+    if (at != q) {
+      if (q == kNone) {
+      } else if (at == q + kLanes) {
+        add_block(rising + q, w0);
+        w0 = w1;
+        w1 = w2;
+        w2 = zero;
+      } else {
+        add_block(rising + q, w0);
+        add_block(rising + q + kLanes, w1);
+        add_block(rising + q + 2 * kLanes, w2);
+        w0 = w1 = w2 = zero;
+      }
+      q = at;
+    }
+    const __m512i index = _mm512_sub_epi32(from, _mm512_set1_epi32(static_cast<int>(k - at)));
+    w0 = _mm512_add_epi32(w0, _mm512_permutex2var_epi32(zero, index, t0));
+    w1 = _mm512_add_epi32(w1, _mm512_permutex2var_epi32(t0, index, t1));
+    w2 = _mm512_add_epi32(w2, _mm512_permutex2var_epi32(t1, index, zero));
+  }
+  if (q != kNone) {
+    add_block(rising + q, w0);
+    add_block(rising + q + kLanes, w1);
+    add_block(rising + q + 2 * kLanes, w2);
+  }
+  level_io = level;
+  used_io = used;
+}
+#endif
+
+using AddSteps = void (*)(Steps, std::span<const std::uint64_t>, std::uint64_t, std::uint64_t, bool&,
+                          std::size_t&);
+
+AddSteps steps_code(bool portable) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (wide && !portable) return add_steps_avx512;
+#endif
+  return add_steps;
+}
+
 }  // namespace
 
 SpeakerSynth::SpeakerSynth(std::uint64_t origin, bool level, Output output)
-    : table_(blep::table()),
-      origin_(origin),
+    : origin_(origin),
       level_(level),
       output_(output),
       transitions_(kGrowth),
@@ -116,8 +250,8 @@ void SpeakerSynth::add_edges(std::span<const std::uint64_t> edges) {
   const std::uint64_t n = std::max(r / kUnitsPerSample + kBack, next_ + kLead);
   const auto needed = static_cast<std::size_t>(n - kLead - next_) + kTaps + 1;
   if (transitions_.size() < needed) grow(needed);
-  add_steps(table_, {transitions_.data(), settled_.data(), transitions_.size()}, edges, origin_, next_,
-            level_, used_);
+  steps_code(portable_steps_)({transitions_.data(), settled_.data(), transitions_.size()}, edges, origin_,
+                              next_, level_, used_);
 }
 
 void StepBatch::add_edges(std::uint64_t origin, std::span<const std::uint64_t> edges, bool level) {
@@ -138,8 +272,8 @@ void StepBatch::add_edges(std::uint64_t origin, std::span<const std::uint64_t> e
     rising_.resize(needed + kGrowth);
     settled_.resize(needed + kGrowth);
   }
-  add_steps(blep::table(), {rising_.data(), settled_.data(), rising_.size()}, edges, origin, next_,
-            level_after_, used_);
+  steps_code(false)({rising_.data(), settled_.data(), rising_.size()}, edges, origin, next_, level_after_,
+                    used_);
 }
 
 void SpeakerSynth::add_edges(std::span<const std::uint64_t> edges, const StepBatch& batch) {

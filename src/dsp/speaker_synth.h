@@ -77,6 +77,9 @@ class SpeakerSynth {
   void finish(std::uint64_t end, std::vector<float>& out);
 
   std::uint64_t samples_rendered() const { return next_; }
+  // The steps added by the portable code, not the processor's widest (the same sums; tests
+  // compare them).
+  void use_portable_steps() { portable_steps_ = true; }
   // The value of every sample from here on while no edge comes, once no step is still rising
   // and the high-pass has settled; nullopt before.
   std::optional<float> resting_value() const;
@@ -92,10 +95,10 @@ class SpeakerSynth {
   void retire(std::size_t n);
   void grow(std::size_t size);
 
-  const blep::Table& table_;
   std::uint64_t origin_;
   bool level_;
   Output output_;
+  bool portable_steps_ = false;
   std::uint64_t next_ = 0;  // first sample not yet emitted
   // Sample next_ - kBack + k is transitions_[k] (steps still rising) plus the running sum
   // of settled_[0..k] on top of settled_sum_; entries from used_ on are zero.

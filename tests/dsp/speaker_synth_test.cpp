@@ -178,6 +178,50 @@ TEST(SpeakerSynth, StepsWorkedOutApartGiveTheSameSamples) {
   }
 }
 
+// The processor's widest code for the steps (AVX-512, with its window of sums in registers)
+// and the portable code give the same samples: dense and sparse edges, bursts, edges out of
+// order (one far ahead put at the buffer's end), late ones, in slices. Where the processor has no
+// AVX-512 both are the portable code.
+TEST(SpeakerSynth, EveryInstructionSetGivesTheSameSamples) {
+  std::mt19937_64 random(2024);
+  std::vector<std::uint64_t> mixed;
+  for (std::uint64_t t = 1000; t < kSecond / 2;) {
+    mixed.push_back(t);
+    t += random() % 8 == 0 ? random() % (kClock * 2000) : random() % (kClock * 12);
+  }
+  std::vector<std::uint64_t> unsorted = square_edges(50, 3, 60'000);
+  for (std::size_t i = 0; i + 1 < unsorted.size(); i += 97) std::swap(unsorted[i], unsorted[i + 50]);
+  // An edge far beyond the last of its call goes at the buffer's end.
+  std::vector<std::uint64_t> far = square_edges(30, 5, 500'000);
+  for (std::size_t i = 500; i < far.size(); i += 997)
+    far.insert(far.begin() + static_cast<std::ptrdiff_t>(i), kSecond);
+  const std::vector<std::vector<std::uint64_t>> streams = {square_edges(18, 7, 600'000), mixed, unsorted,
+                                                           far};
+  for (const auto output : {dsp::SpeakerSynth::Output::high_passed, dsp::SpeakerSynth::Output::level}) {
+    for (const auto& edges : streams) {
+      const auto run = [&](bool portable) {
+        dsp::SpeakerSynth synth(0, false, output);
+        if (portable) synth.use_portable_steps();
+        std::mt19937_64 slices(7);
+        std::vector<float> out;
+        auto next = edges.begin();
+        for (std::uint64_t until = 0; until < kSecond / 2; until += slices() % (kSecond / 40)) {
+          const auto last = std::min(edges.end(), next + static_cast<std::ptrdiff_t>(slices() % 3000));
+          synth.add_edges(std::span(next, last));
+          synth.render_until(until, out);  // later edges than `until` come late
+          next = last;
+        }
+        synth.add_edges(std::span(next, edges.end()));
+        synth.finish(kSecond / 2, out);
+        return out;
+      };
+      const std::vector<float> best = run(false);
+      EXPECT_GT(std::count_if(best.begin(), best.end(), [](float v) { return v != 0; }), 1000);
+      EXPECT_TRUE(best == run(true)) << edges.size() << " edges";
+    }
+  }
+}
+
 TEST(SpeakerSynth, SamplesMatchTheReferenceOnEveryHost) {
   // FNV-1a over the sample bits of a fixed input: a different host, compiler or libm that
   // changed one bit of the kernel table or the arithmetic would change it.
