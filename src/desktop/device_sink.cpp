@@ -86,13 +86,28 @@ DeviceSink::~DeviceSink() { shut(); }
 void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
   auto& sink = *static_cast<DeviceSink*>(self);
   const std::span out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float));
-  const std::size_t n = sink.ring_.pop(out);
+  const bool resting = sink.resting_.load(std::memory_order_acquire);
+  const std::size_t n = sink.ring_.peek(out);
+  // Waking from rest, a ring short of a period that holds a sound has the start of it, the
+  // rest still being written: it waits for the next period whole rather than play with a
+  // hole, and the silence played meanwhile is a delay, not silence to come.
+  if (resting && n < out.size() && sink.waking_.load(std::memory_order_acquire) &&
+      !std::all_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n),
+                   [](float s) { return s == 0.0f; })) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    // In this order, for played() to read them in the other.
+    sink.filled_.fetch_add(out.size(), std::memory_order_release);
+    sink.forgiven_.fetch_add(out.size(), std::memory_order_release);
+    if (sdl_audio().sem_value(sink.taken_) == 0) sdl_audio().sem_post(sink.taken_);
+    return;
+  }
+  sink.ring_.skip(n);
   if (sink.armed_.load(std::memory_order_acquire)) sink.stamp_first_sound(out.first(n));
   // sem_post underneath: no lock, and a wake for the program thread only when it waits.
   if (sdl_audio().sem_value(sink.taken_) == 0) sdl_audio().sem_post(sink.taken_);
   if (n == out.size()) return;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
-  if (sink.resting_.load(std::memory_order_acquire))
+  if (resting)
     sink.filled_.fetch_add(out.size() - n, std::memory_order_release);
   else if (sink.counting_.load(std::memory_order_relaxed))
     sink.underruns_.fetch_add(1, std::memory_order_relaxed);
@@ -118,8 +133,8 @@ void DeviceSink::wait_until_taken(std::uint64_t samples) const {
 }
 
 std::span<const float> DeviceSink::skip_played(std::span<const float> samples) {
-  const std::uint64_t owed =
-      filled_.load(std::memory_order_acquire) - forgiven_.load(std::memory_order_relaxed) - dropped_;
+  const std::uint64_t forgiven = forgiven_.load(std::memory_order_acquire);
+  const std::uint64_t owed = filled_.load(std::memory_order_acquire) - forgiven - dropped_;
   if (owed == 0) return samples;
   const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(owed, samples.size()));
   std::size_t silent = 0;
@@ -146,6 +161,7 @@ void DeviceSink::write(std::span<const float> samples) {
 void DeviceSink::close() {
   if (device_ == 0) return;
   counting_.store(false, std::memory_order_relaxed);
+  resting_.store(false, std::memory_order_release);  // the last samples play, however few
   const auto deadline = std::chrono::steady_clock::now() + kPlayOut;
   while (queued() > 0 && !lost() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::max<std::chrono::nanoseconds>(dsp::duration_of(queued()), kMinSleep));

@@ -20,7 +20,9 @@ namespace desktop {
 // At rest (rest(true): the program vouches that its samples to come are silent), the card
 // plays silence on its own when the ring runs dry, and counts it as played: that many of the
 // silent samples written next are then dropped, so the stream stays where it was. Should a
-// sound come before they are made up, the silence stays in as a delay.
+// sound come before they are made up, the silence stays in as a delay. Waking from rest, a
+// sound whose start is in the ring short of a period waits for the next period whole, rather
+// than play with a hole.
 class DeviceSink final : public dsp::SampleSink, public CardClock {
  public:
   static constexpr std::size_t kRingSamples = 8192;  // 170 ms
@@ -39,8 +41,9 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   std::uint64_t written() const { return ring_.pushed(); }
   // Samples written that the card has taken, or stood in for with silence at rest.
   std::uint64_t played() const override {
-    return ring_.popped() + filled_.load(std::memory_order_acquire) -
-           forgiven_.load(std::memory_order_relaxed);
+    // A delay counts in both: forgiven first, so that it is never taken without its fill.
+    const std::uint64_t forgiven = forgiven_.load(std::memory_order_acquire);
+    return ring_.popped() + filled_.load(std::memory_order_acquire) - forgiven;
   }
   std::size_t queued() const { return ring_.size(); }
   double queued_ms() const { return static_cast<double>(queued()) * 1000.0 / dsp::kSampleRate; }
@@ -51,7 +54,12 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   // Samples the card takes per callback.
   std::size_t period() const override { return period_; }
   // While on, a ring that runs dry is silence the program made up for, not an underrun.
-  void rest(bool on) { resting_.store(on, std::memory_order_release); }
+  void rest(bool on) {
+    waking_.store(false, std::memory_order_relaxed);
+    resting_.store(on, std::memory_order_release);
+  }
+  // Still at rest, a sound is coming: until rest(false), its start waits for a period whole.
+  void wake_from_rest() { waking_.store(true, std::memory_order_release); }
 
   // Sleeps (never spins) until the card has taken `samples` in all, or the device is lost.
   // The callback wakes it as soon as it has taken a period.
@@ -83,8 +91,9 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   SDL_semaphore* taken_ = nullptr;  // posted by the callback after each period it takes
   std::atomic<bool> counting_{false};
   std::atomic<bool> resting_{false};
+  std::atomic<bool> waking_{false};
   std::atomic<std::uint64_t> filled_{0};    // silence played at rest, by the callback
-  std::atomic<std::uint64_t> forgiven_{0};  // of it, what a sound came before (a delay)
+  std::atomic<std::uint64_t> forgiven_{0};  // of it, what played as a delay before a sound
   std::uint64_t dropped_ = 0;               // of it, the silent samples written since
   std::atomic<std::uint64_t> underruns_{0};
   std::atomic<bool> armed_{false};

@@ -64,7 +64,11 @@ pc::VTime LiveAudio::behind() const {
   return due > written_ ? (due - written_) * pc::kUnitsPerSample48k : 0;
 }
 
-void LiveAudio::wake() { waking_ = device_ != nullptr; }
+void LiveAudio::wake() {
+  if (!device_) return;
+  waking_ = true;
+  device_->wake_from_rest();
+}
 
 Rest LiveAudio::rest_for(session::Session& session) {
   return {.rest = [this, &session](pc::Machine&) { return rest(session.sound_at_rest()); },

@@ -21,7 +21,7 @@ std::size_t SampleRing::push(std::span<const float> samples) {
   return n;
 }
 
-std::size_t SampleRing::pop(std::span<float> out) {
+std::size_t SampleRing::peek(std::span<float> out) const {
   const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
   const std::uint64_t head = head_.load(std::memory_order_acquire);
   const std::size_t n = std::min(out.size(), static_cast<std::size_t>(head - tail));
@@ -29,7 +29,6 @@ std::size_t SampleRing::pop(std::span<float> out) {
   const std::size_t first = std::min(n, capacity() - at);
   std::copy_n(data_.get() + at, first, out.begin());
   std::copy_n(data_.get(), n - first, out.begin() + static_cast<std::ptrdiff_t>(first));
-  tail_.store(tail + n, std::memory_order_release);
   return n;
 }
 

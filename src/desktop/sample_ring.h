@@ -16,7 +16,17 @@ class SampleRing {
   // Producer: appends as many samples as fit; returns how many.
   std::size_t push(std::span<const float> samples);
   // Consumer: takes up to out.size() samples into out; returns how many.
-  std::size_t pop(std::span<float> out);
+  std::size_t pop(std::span<float> out) {
+    const std::size_t n = peek(out);
+    skip(n);
+    return n;
+  }
+  // Consumer: copies up to out.size() samples into out without taking them; returns how many.
+  std::size_t peek(std::span<float> out) const;
+  // Consumer: takes n samples, at most as many as the ring holds.
+  void skip(std::size_t n) {
+    tail_.store(tail_.load(std::memory_order_relaxed) + n, std::memory_order_release);
+  }
 
   std::size_t capacity() const { return mask_ + 1; }
   std::uint64_t pushed() const { return head_.load(std::memory_order_acquire); }

@@ -95,6 +95,32 @@ TEST_F(DeviceSinkTest, AtRestTheCardStandsInForTheSilenceToCome) {
   EXPECT_GT(sink_->underruns(), 0u) << "out of rest, a dry ring is an underrun again";
 }
 
+// Waking from rest, a sound whose start is queued short of a period waits for the next
+// period whole rather than play with a hole; the silence played meanwhile is a delay, not
+// played samples. At rest and not waking, the end of a sound short of a period plays out.
+TEST_F(DeviceSinkTest, WakingFromRestASoundStartedShortOfAPeriodWaitsWhole) {
+  sink_->rest(true);
+  sink_->wake_from_rest();
+  const std::vector<float> start(sink_->period() / 2, 0.1f);
+  sink_->write(start);
+  const std::uint64_t played = sink_->played();
+  std::this_thread::sleep_for(40ms);  // several callbacks
+  EXPECT_EQ(sink_->queued(), start.size()) << "the start of the sound was played alone";
+  EXPECT_EQ(sink_->played(), played);
+  EXPECT_EQ(sink_->underruns(), 0u);
+  const std::vector<float> rest_of_it(sink_->period(), 0.1f);
+  sink_->write(rest_of_it);
+  for (auto end = std::chrono::steady_clock::now() + 2s; sink_->queued() >= sink_->period();) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the whole period never played";
+    std::this_thread::sleep_for(1ms);
+  }
+  sink_->rest(true);  // at rest again: what is left of the sound plays out
+  for (auto end = std::chrono::steady_clock::now() + 2s; sink_->queued() > 0;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the end of the sound never played";
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
 // The card's callback wakes the pacer's waits: each ends once the card has taken enough.
 TEST_F(DeviceSinkTest, DevicePacerKeepsTheProducerWithinItsLead) {
   desktop::DevicePacer pacer(*sink_);
