@@ -103,6 +103,7 @@ TEST(LiveAudio, AtRestTheCardPlaysSilenceAloneAndTheNextToneComesOutWhole) {
   session::KeylessHost host([&live, &session] { live.sync(session.machine()); });
   session.attach(host);
   pc::VTime made_up = 0, first_tone = 0, second_tone = 0;
+  double slept_ms = 0;
   session.run([&] {
     pc::Machine& m = session.machine();
     first_tone = m.now();
@@ -111,7 +112,9 @@ TEST(LiveAudio, AtRestTheCardPlaysSilenceAloneAndTheNextToneComesOutWhole) {
     tones::tone_off();
     while (!session.sound_at_rest()) m.idle(pc::from_ms(1));
     ASSERT_TRUE(live.rest(true));
+    const auto asleep = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    slept_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asleep).count();
     made_up = live.behind();
     m.idle(made_up);
     live.wake();
@@ -127,7 +130,7 @@ TEST(LiveAudio, AtRestTheCardPlaysSilenceAloneAndTheNextToneComesOutWhole) {
   if (live.underruns() > 0) GTEST_SKIP() << "the card ran dry " << live.underruns() << " times";
   // The sleep, less what was queued when it began.
   EXPECT_GT(pc::to_ms(made_up), 40.0);
-  EXPECT_LT(pc::to_ms(made_up), 120.0);
+  EXPECT_LT(pc::to_ms(made_up), slept_ms + 6.0);
 
   std::ifstream in(played, std::ios::binary);
   std::vector<float> s;
@@ -151,10 +154,11 @@ TEST(LiveAudio, AtRestTheCardPlaysSilenceAloneAndTheNextToneComesOutWhole) {
   };
   EXPECT_NEAR(length(sounds[0]), length(sounds[1]), 48) << "the tones differ";
   EXPECT_EQ(longest_gap, 0u) << "a tone has a hole";
-  // As far apart as in virtual time, within a period: the silence made up is not heard twice.
+  // As far apart as in virtual time, within two periods (the second tone's start may wait
+  // for one whole): the silence made up is not heard twice.
   const double apart = static_cast<double>(second_tone - first_tone) / pc::kUnitsPerSample48k;
   EXPECT_NEAR(static_cast<double>(sounds[1].first - sounds[0].first), apart,
-              static_cast<double>(live_period));
+              2.0 * static_cast<double>(live_period));
   unsetenv("SDL_DISKAUDIOFILE");
   unsetenv("SDL_AUDIODRIVER");
 }
