@@ -90,14 +90,12 @@ void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
   const std::size_t n = sink.ring_.peek(out);
   // Waking from rest, a ring short of a period that holds a sound has the start of it, the
   // rest still being written: it waits for the next period whole rather than play with a
-  // hole, and the silence played meanwhile is a delay, not silence to come.
+  // hole. The silence played meanwhile is a delay: none of the program's samples, played
+  // or to come.
   if (resting && n < out.size() && sink.waking_.load(std::memory_order_acquire) &&
       !std::all_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n),
                    [](float s) { return s == 0.0f; })) {
     std::fill(out.begin(), out.end(), 0.0f);
-    // In this order, for played() to read them in the other.
-    sink.filled_.fetch_add(out.size(), std::memory_order_release);
-    sink.forgiven_.fetch_add(out.size(), std::memory_order_release);
     if (sdl_audio().sem_value(sink.taken_) == 0) sdl_audio().sem_post(sink.taken_);
     return;
   }
@@ -133,8 +131,8 @@ void DeviceSink::wait_until_taken(std::uint64_t samples) const {
 }
 
 std::span<const float> DeviceSink::skip_played(std::span<const float> samples) {
-  const std::uint64_t forgiven = forgiven_.load(std::memory_order_acquire);
-  const std::uint64_t owed = filled_.load(std::memory_order_acquire) - forgiven - dropped_;
+  const std::uint64_t owed =
+      filled_.load(std::memory_order_acquire) - forgiven_.load(std::memory_order_relaxed) - dropped_;
   if (owed == 0) return samples;
   const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(owed, samples.size()));
   std::size_t silent = 0;

@@ -41,9 +41,8 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   std::uint64_t written() const { return ring_.pushed(); }
   // Samples written that the card has taken, or stood in for with silence at rest.
   std::uint64_t played() const override {
-    // A delay counts in both: forgiven first, so that it is never taken without its fill.
-    const std::uint64_t forgiven = forgiven_.load(std::memory_order_acquire);
-    return ring_.popped() + filled_.load(std::memory_order_acquire) - forgiven;
+    return ring_.popped() + filled_.load(std::memory_order_acquire) -
+           forgiven_.load(std::memory_order_relaxed);
   }
   std::size_t queued() const { return ring_.size(); }
   double queued_ms() const { return static_cast<double>(queued()) * 1000.0 / dsp::kSampleRate; }
@@ -93,7 +92,7 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   std::atomic<bool> resting_{false};
   std::atomic<bool> waking_{false};
   std::atomic<std::uint64_t> filled_{0};    // silence played at rest, by the callback
-  std::atomic<std::uint64_t> forgiven_{0};  // of it, what played as a delay before a sound
+  std::atomic<std::uint64_t> forgiven_{0};  // of it, what a sound came before (a delay)
   std::uint64_t dropped_ = 0;               // of it, the silent samples written since
   std::atomic<std::uint64_t> underruns_{0};
   std::atomic<bool> armed_{false};
