@@ -70,6 +70,15 @@ void LiveAudio::wake() {
   device_->wake_from_rest();
 }
 
+void make_up_rest(pc::Machine& machine, const Rest& rest, bool& catching_up) {
+  struct Flag {
+    bool& on;
+    explicit Flag(bool& f) : on(f) { on = true; }
+    ~Flag() { on = false; }
+  } flag(catching_up);
+  machine.idle(rest.behind());
+}
+
 Rest LiveAudio::rest_for(session::Session& session) {
   return {.rest = [this, &session](pc::Machine&) { return rest(session.sound_at_rest()); },
           .behind = [this] { return behind(); },

@@ -26,6 +26,11 @@ struct Rest {
   explicit operator bool() const { return static_cast<bool>(rest); }
 };
 
+// After a sleep at rest: idles `machine` for the virtual time `rest` says to make up, with
+// `catching_up` set meanwhile, so that the host's syncs leave the keys and the pacing alone
+// (the keys go over where the card will play them, as when it is paced).
+void make_up_rest(pc::Machine& machine, const Rest& rest, bool& catching_up);
+
 // The sound of a live run: a sink for the session's samples that plays them on the sound
 // card, and the pacing of the run against it at every sync, which sets the machine's sync
 // interval to the one the pacing wants. Without a card, or once it goes away, the run goes

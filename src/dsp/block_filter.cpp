@@ -19,20 +19,6 @@ constexpr int kRows = kBlock + kStates;
 
 using Matrix = std::array<std::array<double, kRows>, kRows>;
 
-// Clamps outputs beyond full scale and counts them, in a pass of its own over what is still
-// in the cache: without branches, it runs as vector minimum and maximum in the caller's
-// instruction set.
-[[gnu::always_inline]] inline std::uint32_t clamp_counting(float* out, std::size_t n) {
-  std::uint32_t clipped = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float y = out[i];
-    const float c = std::min(std::max(y, -1.0f), 1.0f);
-    clipped += c != y;
-    out[i] = c;
-  }
-  return clipped;
-}
-
 // Eight lanes as two 128-bit vectors, for the baseline code (SSE2, WebAssembly's SIMD): the
 // same operation on every lane as BlockFilter::Vec, which compilers split badly themselves.
 struct Pair {
@@ -228,6 +214,7 @@ template <class Lanes>
   }
   f.state_ = x;
   out -= blocks * kBlock;
+  // Clamped in a pass of its own, over what is still in the cache.
   f.clipped_ += clamp_counting(out, blocks * kBlock);
 }
 
@@ -286,6 +273,7 @@ void BlockFilter::run_avx512(BlockFilter& f, const float* in, float* out, std::s
   }
   for (int i = 0; i < kStates; ++i) f.state_[i] = _mm512_cvtss_f32(x[i]);
   out -= blocks * kBlock;
+  // Clamped in a pass of its own, over what is still in the cache.
   f.clipped_ += clamp_counting(out, blocks * kBlock);
 }
 #endif

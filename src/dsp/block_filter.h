@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,19 @@
 #include "dsp/biquad.h"
 
 namespace dsp {
+
+// Clamps samples beyond full scale and counts them. Without branches, it runs as vector
+// minimum and maximum in the caller's instruction set.
+[[gnu::always_inline]] inline std::uint32_t clamp_counting(float* samples, std::size_t n) {
+  std::uint32_t clipped = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float y = samples[i];
+    const float c = std::min(std::max(y, -1.0f), 1.0f);
+    clipped += c != y;
+    samples[i] = c;
+  }
+  return clipped;
+}
 
 // A cascade of up to three biquads and a gain, run on blocks of kBlock samples at a time as
 // one linear step: the block's outputs and the state after it are a fixed matrix times the

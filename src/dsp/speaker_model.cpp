@@ -240,16 +240,6 @@ void SpeakerStage::run_quiet_block(float* out) {
   if (filter_->bound() < kRest) filter_->rest();
 }
 
-void SpeakerStage::clamp(float* samples, std::size_t count) {
-  // Written without branches, so that it runs as vector minimum and maximum.
-  std::uint32_t over = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const float s = samples[i];
-    const float c = std::min(std::max(s, -1.0f), 1.0f);
-    over += c != s;
-    samples[i] = c;
-  }
-  clipped_ += over;
-}
+void SpeakerStage::clamp(float* samples, std::size_t count) { clipped_ += clamp_counting(samples, count); }
 
 }  // namespace dsp

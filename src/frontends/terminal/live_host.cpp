@@ -94,15 +94,7 @@ void LiveHost::sleep_at_rest(pc::Machine& machine) {
   int timeout = kRestWaitMs;
   if (decoder_.pending()) timeout = std::min(timeout, escape_wait_ms(Clock::now()));
   terminal_.wait_input(timeout);
-  // The keys go over where the card will play them a lead from now, as when it is paced.
-  {
-    struct CatchingUp {
-      bool& flag;
-      explicit CatchingUp(bool& f) : flag(f) { flag = true; }
-      ~CatchingUp() { flag = false; }
-    } catching_up(catching_up_);
-    machine.idle(rest_.behind());
-  }
+  desktop::make_up_rest(machine, rest_, catching_up_);
   take_input(machine, 0);
   if (machine.keyboard().has_key()) rest_.wake();
   desktop::throw_if_stopped();

@@ -160,11 +160,7 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
     return;
   }
   const Clock::time_point start = Clock::now();
-  // The wait ends early for the cursor's next turn, so that it blinks on time.
-  const auto turn = Ms(pc::to_ms(next_turn_ - std::min(next_turn_, machine.now())));
-  const int timeout =
-      std::clamp(ceil_ms(std::chrono::duration_cast<Clock::duration>(turn)), 1, ceil_ms(kKeyWait));
-  sdl_video().wait_event_timeout(nullptr, timeout);
+  sdl_video().wait_event_timeout(nullptr, turn_wait_ms(machine, ceil_ms(kKeyWait)));
   last_pump_ = Clock::now();
   // Virtual time follows the host clock while the program waits; the syncs on the way take
   // the events that came.
@@ -174,21 +170,16 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
   desktop::throw_if_stopped();
 }
 
-void WindowHost::sleep_at_rest(pc::Machine& machine) {
-  // Until an event, or the cursor's next turn, so that it blinks on time.
+int WindowHost::turn_wait_ms(const pc::Machine& machine, int most_ms) const {
+  // A wait ends early for the cursor's next turn, so that it blinks on time.
   const auto turn = Ms(pc::to_ms(next_turn_ - std::min(next_turn_, machine.now())));
-  const int timeout = std::clamp(ceil_ms(std::chrono::duration_cast<Clock::duration>(turn)), 1, kRestWaitMs);
-  sdl_video().wait_event_timeout(nullptr, timeout);
+  return std::clamp(ceil_ms(std::chrono::duration_cast<Clock::duration>(turn)), 1, most_ms);
+}
+
+void WindowHost::sleep_at_rest(pc::Machine& machine) {
+  sdl_video().wait_event_timeout(nullptr, turn_wait_ms(machine, kRestWaitMs));
   last_pump_ = Clock::now();
-  // The events go over where the card will play them, as when it is paced.
-  {
-    struct CatchingUp {
-      bool& flag;
-      explicit CatchingUp(bool& f) : flag(f) { flag = true; }
-      ~CatchingUp() { flag = false; }
-    } catching_up(catching_up_);
-    machine.idle(rest_.behind());
-  }
+  desktop::make_up_rest(machine, rest_, catching_up_);
   take_events(machine);
   if (machine.keyboard().has_key() || close_requested_) rest_.wake();
   desktop::throw_if_stopped();

@@ -59,6 +59,8 @@ class WindowHost final : public pc::Host {
   void present(pc::Machine& machine);
   void pace(pc::Machine& machine);
   void sleep_at_rest(pc::Machine& machine);
+  // How long a wait for events may last, at most `most_ms`: until the cursor's next turn.
+  int turn_wait_ms(const pc::Machine& machine, int most_ms) const;
 
   Display& display_;
   SyncHook hook_;
