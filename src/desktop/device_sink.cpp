@@ -86,13 +86,13 @@ DeviceSink::~DeviceSink() { shut(); }
 void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
   auto& sink = *static_cast<DeviceSink*>(self);
   const std::span out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float));
-  const bool resting = sink.resting_.load(std::memory_order_acquire);
+  RestState state = sink.rest_.load(std::memory_order_acquire);
   const std::size_t n = sink.ring_.peek(out);
   // Waking from rest, a ring short of a period that holds a sound has the start of it, the
   // rest still being written: it waits for the next period whole rather than play with a
   // hole. The silence played meanwhile is a delay: none of the program's samples, played
   // or to come.
-  if (resting && n < out.size() && sink.waking_.load(std::memory_order_acquire) &&
+  if (state == RestState::waking && n < out.size() &&
       !std::all_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n),
                    [](float s) { return s == 0.0f; })) {
     std::fill(out.begin(), out.end(), 0.0f);
@@ -100,12 +100,16 @@ void DeviceSink::pull(void* self, std::uint8_t* stream, int bytes) {
     return;
   }
   sink.ring_.skip(n);
+  // Waking, and a whole period taken: the program's samples are the card's again, unless the
+  // program went back to rest meanwhile.
+  if (state == RestState::waking && n == out.size())
+    sink.rest_.compare_exchange_strong(state, RestState::playing, std::memory_order_acq_rel);
   if (sink.armed_.load(std::memory_order_acquire)) sink.stamp_first_sound(out.first(n));
   // sem_post underneath: no lock, and a wake for the program thread only when it waits.
   if (sdl_audio().sem_value(sink.taken_) == 0) sdl_audio().sem_post(sink.taken_);
   if (n == out.size()) return;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
-  if (resting)
+  if (state != RestState::playing)
     sink.filled_.fetch_add(out.size() - n, std::memory_order_release);
   else if (sink.counting_.load(std::memory_order_relaxed))
     sink.underruns_.fetch_add(1, std::memory_order_relaxed);
@@ -159,7 +163,7 @@ void DeviceSink::write(std::span<const float> samples) {
 void DeviceSink::close() {
   if (device_ == 0) return;
   counting_.store(false, std::memory_order_relaxed);
-  resting_.store(false, std::memory_order_release);  // the last samples play, however few
+  rest(false);  // the last samples play, however few
   const auto deadline = std::chrono::steady_clock::now() + kPlayOut;
   while (queued() > 0 && !lost() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::max<std::chrono::nanoseconds>(dsp::duration_of(queued()), kMinSleep));

@@ -53,12 +53,10 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   // Samples the card takes per callback.
   std::size_t period() const override { return period_; }
   // While on, a ring that runs dry is silence the program made up for, not an underrun.
-  void rest(bool on) {
-    waking_.store(false, std::memory_order_relaxed);
-    resting_.store(on, std::memory_order_release);
-  }
-  // Still at rest, a sound is coming: until rest(false), its start waits for a period whole.
-  void wake_from_rest() { waking_.store(true, std::memory_order_release); }
+  void rest(bool on) { rest_.store(on ? RestState::resting : RestState::playing, std::memory_order_release); }
+  // Still at rest, a sound is coming: its start waits for a period whole, and the first
+  // period the card takes whole ends the rest.
+  void wake_from_rest() { rest_.store(RestState::waking, std::memory_order_release); }
 
   // Sleeps (never spins) until the card has taken `samples` in all, or the device is lost.
   // The callback wakes it as soon as it has taken a period.
@@ -89,8 +87,8 @@ class DeviceSink final : public dsp::SampleSink, public CardClock {
   std::size_t period_ = 0;
   SDL_semaphore* taken_ = nullptr;  // posted by the callback after each period it takes
   std::atomic<bool> counting_{false};
-  std::atomic<bool> resting_{false};
-  std::atomic<bool> waking_{false};
+  enum class RestState : std::uint8_t { playing, resting, waking };
+  std::atomic<RestState> rest_{RestState::playing};
   std::atomic<std::uint64_t> filled_{0};    // silence played at rest, by the callback
   std::atomic<std::uint64_t> forgiven_{0};  // of it, what a sound came before (a delay)
   std::uint64_t dropped_ = 0;               // of it, the silent samples written since

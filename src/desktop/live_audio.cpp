@@ -12,7 +12,6 @@ bool LiveAudio::open() {
     device_ = std::make_unique<DeviceSink>();
     auto pacer = std::make_unique<DevicePacer>(*device_);
     wanted_interval_ = pacer->sync_interval();
-    device_pacer_ = pacer.get();
     pacer_ = std::move(pacer);
   } catch (const std::runtime_error& e) {
     device_error_ = e.what();
@@ -36,24 +35,17 @@ void LiveAudio::sync(pc::Machine& machine) {
   if (!opened_) open();
   if (device_ && device_->lost()) {
     device_.reset();
-    device_pacer_ = nullptr;
-    waking_ = false;
     pacer_ = std::make_unique<ClockPacer>();
     wanted_interval_ = pc::Machine::kDefaultSyncInterval;
     notice_ = "the sound card went away during play; the rest was silent";
   }
   if (wanted_interval_ != set_interval_) machine.set_sync_interval(set_interval_ = wanted_interval_);
-  if (waking_ && written_ >= device_->played() + device_pacer_->lead()) {
-    waking_ = false;
-    device_->rest(false);
-  }
   pacer_->wait_for(written_);
 }
 
 bool LiveAudio::rest(bool sound_at_rest) {
   // A card gone away plays nothing to rest on: the next sync finds it gone.
   if (!device_ || device_->lost()) return false;
-  waking_ = false;
   device_->rest(sound_at_rest);
   return sound_at_rest;
 }
@@ -65,9 +57,7 @@ pc::VTime LiveAudio::behind() const {
 }
 
 void LiveAudio::wake() {
-  if (!device_) return;
-  waking_ = true;
-  device_->wake_from_rest();
+  if (device_) device_->wake_from_rest();
 }
 
 void make_up_rest(pc::Machine& machine, const Rest& rest, bool& catching_up) {

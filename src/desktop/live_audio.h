@@ -61,8 +61,8 @@ class LiveAudio final : public dsp::SampleSink {
   // After a sleep at rest: the virtual time to idle for the run to reach what the card
   // takes next, so that a key handed over then sounds in the card's next period.
   pc::VTime behind() const;
-  // The program goes on: once the run is a lead ahead again, the card plays its samples
-  // only, and a dry ring is an underrun.
+  // The program goes on: from the first period the card takes whole, it plays the program's
+  // samples only, and a dry ring is an underrun.
   void wake();
   // The three above for a live host, the sound at rest as `session` has it.
   Rest rest_for(session::Session& session);
@@ -77,11 +77,9 @@ class LiveAudio final : public dsp::SampleSink {
  private:
   std::unique_ptr<DeviceSink> device_;
   std::unique_ptr<Pacer> pacer_;
-  const DevicePacer* device_pacer_ = nullptr;  // pacer_ while it paces on the card
   std::string notice_;
   std::string device_error_;
   bool opened_ = false;
-  bool waking_ = false;       // the card still at rest until the run is a lead ahead
   std::vector<float> early_;  // made before the card was opened
   std::uint64_t written_ = 0;
   pc::VTime wanted_interval_ = pc::Machine::kDefaultSyncInterval;  // by the pacing

@@ -97,7 +97,8 @@ TEST_F(DeviceSinkTest, AtRestTheCardStandsInForTheSilenceToCome) {
 
 // Waking from rest, a sound whose start is queued short of a period waits for the next
 // period whole rather than play with a hole; the silence played meanwhile is a delay, not
-// played samples. At rest and not waking, the end of a sound short of a period plays out.
+// played samples. The first period taken whole ends the rest: what is left plays out, and a
+// dry ring is an underrun again.
 TEST_F(DeviceSinkTest, WakingFromRestASoundStartedShortOfAPeriodWaitsWhole) {
   sink_->rest(true);
   sink_->wake_from_rest();
@@ -110,15 +111,12 @@ TEST_F(DeviceSinkTest, WakingFromRestASoundStartedShortOfAPeriodWaitsWhole) {
   EXPECT_EQ(sink_->underruns(), 0u);
   const std::vector<float> rest_of_it(sink_->period(), 0.1f);
   sink_->write(rest_of_it);
-  for (auto end = std::chrono::steady_clock::now() + 2s; sink_->queued() >= sink_->period();) {
-    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the whole period never played";
-    std::this_thread::sleep_for(1ms);
-  }
-  sink_->rest(true);  // at rest again: what is left of the sound plays out
   for (auto end = std::chrono::steady_clock::now() + 2s; sink_->queued() > 0;) {
     ASSERT_LT(std::chrono::steady_clock::now(), end) << "the end of the sound never played";
     std::this_thread::sleep_for(1ms);
   }
+  std::this_thread::sleep_for(30ms);
+  EXPECT_GT(sink_->underruns(), 0u) << "still at rest after a period played whole";
 }
 
 // The card's callback wakes the pacer's waits: each ends once the card has taken enough.

@@ -106,6 +106,8 @@ TEST(LiveAudio, AtRestTheCardPlaysSilenceAloneAndTheNextToneComesOutWhole) {
   double slept_ms = 0;
   session.run([&] {
     pc::Machine& m = session.machine();
+    // Silence first: the card counts underruns only once the stream has started.
+    m.idle(pc::from_ms(50));
     first_tone = m.now();
     tones::tone_on(1000);
     m.idle(pc::from_ms(100));
@@ -138,13 +140,15 @@ TEST(LiveAudio, AtRestTheCardPlaysSilenceAloneAndTheNextToneComesOutWhole) {
   std::filesystem::remove(played);
   // Runs of sound, split by 20 ms or more of exact zeros.
   std::vector<std::pair<std::size_t, std::size_t>> sounds;
-  std::size_t longest_gap = 0;
+  std::size_t longest_gap = 0, gap_at = 0;  // a hole inside a sound, and where it ends
   for (std::size_t i = 0, last = 0; i < s.size(); ++i) {
     if (s[i] == 0.0f) continue;
-    if (sounds.empty() || i - last > 960)
+    if (sounds.empty() || i - last > 960) {
       sounds.emplace_back(i, i);
-    else
-      longest_gap = std::max(longest_gap, i - last - 1);
+    } else if (i - last - 1 > longest_gap) {
+      longest_gap = i - last - 1;
+      gap_at = i;
+    }
     sounds.back().second = last = i;
   }
   ASSERT_EQ(sounds.size(), 2u);
@@ -153,7 +157,8 @@ TEST(LiveAudio, AtRestTheCardPlaysSilenceAloneAndTheNextToneComesOutWhole) {
     return static_cast<double>(r.second - r.first);
   };
   EXPECT_NEAR(length(sounds[0]), length(sounds[1]), 48) << "the tones differ";
-  EXPECT_EQ(longest_gap, 0u) << "a tone has a hole";
+  EXPECT_EQ(longest_gap, 0u) << "a hole ends at sample " << gap_at << "; the tones start at "
+                             << sounds[0].first << " and " << sounds[1].first;
   // As far apart as in virtual time, within two periods (the second tone's start may wait
   // for one whole): the silence made up is not heard twice.
   const double apart = static_cast<double>(second_tone - first_tone) / pc::kUnitsPerSample48k;
