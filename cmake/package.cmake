@@ -18,6 +18,8 @@ install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The machine-readable list of the licences of all the package holds, where Debian wants it.
 install(FILES cmake/debian-copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# ncurses, libpng and zlib are linked in on purpose (see CMakeLists.txt); lintian is told so.
+install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vornaby)
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)
@@ -40,8 +42,6 @@ if(DPKG_SHLIBDEPS)
   # Loaded when a sound card or a window is opened, not linked, so dpkg-shlibdeps cannot see it.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16)")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6 (>= 2.34), libncursesw6 (>= 6), libtinfo6 (>= 6), \
-libsdl2-2.0-0 (>= 2.0.16), libfftw3-single3 (>= 3.3.10), libpng16-16 (>= 1.6.2-1)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libsdl2-2.0-0 (>= 2.0.16)")
 endif()
 include(CPack)
