@@ -49,7 +49,8 @@ Spares& spares() {
 
 }  // namespace
 
-BufferedFile::BufferedFile(OutputFile& file) : file_(file) {
+BufferedFile::BufferedFile(OutputFile& file)
+    : file_(file), flush_bytes_(::lseek(file.fd(), 0, SEEK_CUR) >= 0 ? kPieceBytes : kPipeBytes) {
   Spare spare = spares().take();
   buffer_ = std::move(spare.buffer);
   capacity_ = spare.capacity;
@@ -61,16 +62,17 @@ BufferedFile::~BufferedFile() {
 
 std::byte* BufferedFile::extend(std::size_t bytes) {
   if (error_ != 0) return nullptr;
-  if (used_ >= kFlushBytes && !flush()) return nullptr;
+  if (used_ >= flush_bytes_ && !flush()) return nullptr;
   if (position_ < buffer_at_ || position_ > buffer_end()) {
     if (!flush()) return nullptr;
     buffer_at_ = position_;
   }
   const auto offset = static_cast<std::size_t>(position_ - buffer_at_);
   if (capacity_ < offset + bytes) {
-    // At first the most a flush leaves room for: a thread's buffer is then made once, not
-    // grown, copied and unmapped file after file (an unmap stalls every thread's page faults).
-    const std::size_t grown = std::max({offset + bytes, 2 * capacity_, kFlushBytes + kFirstSlack});
+    // At first twice what a flush leaves room for, so that the write crossing it fits: a
+    // thread's buffer is then made once, not grown, copied and unmapped file after file (an
+    // unmap stalls every thread's page faults).
+    const std::size_t grown = std::max({offset + bytes, 2 * capacity_, 2 * flush_bytes_});
     auto buffer = std::make_unique_for_overwrite<std::byte[]>(grown);
     std::copy_n(buffer_.get(), used_, buffer.get());
     buffer_ = std::move(buffer);

@@ -8,15 +8,17 @@
 
 namespace desktop {
 
-// An output file written through one large buffer: what is written goes out in as few write
-// calls as possible (one for a file under kFlushBytes), and writing again over bytes still
-// in the buffer, such as a header completed at the end, costs no call at all. The file
-// stays the caller's.
+// An output file written through one buffer, in few write calls: a file it can go back in
+// in pieces of kPieceBytes, which stay in the processor's cache between the conversion that
+// fills them and the copy into the kernel, and whose one buffer a thread reuses file after
+// file; a pipe in pieces of kPipeBytes, so that a header completed at the end still finds
+// the start of any smaller file unwritten. Writing again over bytes still in the buffer
+// costs no call at all; over bytes gone out to a file, one positioned write. The file stays
+// the caller's.
 class BufferedFile {
  public:
-  static constexpr std::size_t kFlushBytes = std::size_t{8} << 20;
-  // Room a buffer has beyond kFlushBytes from the start, for the write that crosses it.
-  static constexpr std::size_t kFirstSlack = std::size_t{1} << 20;
+  static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+  static constexpr std::size_t kPipeBytes = std::size_t{8} << 20;
 
   explicit BufferedFile(OutputFile& file);
   ~BufferedFile();
@@ -41,6 +43,7 @@ class BufferedFile {
   std::int64_t buffer_end() const { return buffer_at_ + static_cast<std::int64_t>(used_); }
 
   OutputFile& file_;
+  std::size_t flush_bytes_;  // kPieceBytes or kPipeBytes
   // The file's bytes from buffer_at_ on; not a vector, whose growth would zero every byte
   // before it is written. Buffers are kept for the next files, whose pages are then already
   // mapped.

@@ -16,8 +16,8 @@ namespace desktop {
 // written through an OutputFile: only close() puts it in place of a file of that name; a file
 // that is not closed, or whose writing failed, leaves nothing behind.
 //
-// The file's bytes are gathered in memory and written in a few large writes (one for any
-// file under 8 MiB), at close at the latest: WAV by its own 44-byte header and the samples,
+// The file's bytes go out through a BufferedFile in large writes (256 KiB to a file, up to
+// 8 MiB to a pipe), the rest at close: WAV by its own 44-byte header and the samples,
 // FLAC by dsp::FlacEncoder. A FLAC file's header gets its figures (the total of samples, the
 // smallest and largest frame) at close, unless its start has already gone into a pipe.
 class FileSink final : public dsp::SampleSink {

@@ -71,7 +71,7 @@ TEST_F(FileSinkTest, WritesSixteenBitMonoAt48kHzInTheFormatOfTheName) {
 }
 
 TEST_F(FileSinkTest, AFileLargerThanOneBufferIsWholeWithItsHeader) {
-  // Past 8 MiB the bytes go out before the end, and the header is completed afterwards.
+  // The bytes go out before the end, in pieces, and the header is completed afterwards.
   std::vector<float> ramp(6'000'001);
   for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i % 60'000) / 30'000.0f - 1.0f;
   for (const char* name : {"long.wav", "long.flac"}) {
