@@ -125,6 +125,10 @@ class Machine {
   // neither reach `stop` (when below 65536) nor wrap below the reading before it. Returns
   // the last reading repeated, or `previous` when none was.
   std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop);
+  // The same right after a loop's first reading, for a loop whose passes are those of the
+  // last loop that skip_timer0_polls watched: it repeats them at the period it watched
+  // there, so that the loop needs no second reading to learn it.
+  std::uint16_t skip_timer0_polls_as_before(std::uint16_t previous, std::uint32_t stop);
   // On by default; off, every polling iteration runs for real (to measure what it saves).
   void set_fast_forward(bool on) { fast_forward_ = on; }
   // Repeats the last time-of-day service iteration while the tick count cannot change.
@@ -255,6 +259,8 @@ class Machine {
   }
   void record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name = nullptr);
   void poll_broken() { poll_.step = Poll::Step::none; }
+  // Repeats timer-0 polls of poll_.period while none decides (skip_timer0_polls).
+  std::uint16_t repeat_timer0_polls(std::uint16_t previous, std::uint32_t stop);
   void note_latch() {
     poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
     poll_.last = now_;
@@ -299,6 +305,7 @@ class Machine {
     VTime period = 0;  // time from one iteration's start to the next's, 0 when unknown
   };
   Poll poll_;
+  VTime timer0_pass_ = 0;  // the period of the last timer-0 polls watched, 0 before any
 };
 
 }  // namespace pc

@@ -55,6 +55,9 @@ inline void mark(const char* name, std::uint32_t value) { machine().mark(name, v
 inline std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
   return machine().skip_timer0_polls(previous, stop);
 }
+inline std::uint16_t skip_timer0_polls_as_before(std::uint16_t previous, std::uint32_t stop) {
+  return machine().skip_timer0_polls_as_before(previous, stop);
+}
 inline void skip_time_of_day_polls() { machine().skip_time_of_day_polls(); }
 template <class NextDivisor>
 std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, NextDivisor&& next_divisor) {

@@ -76,6 +76,9 @@ void wait_ms(std::uint16_t ms) {
   pc::mark("wait_ms", ms);
   std::uint16_t previous = read_timer0();
   std::uint32_t stop = previous + std::uint32_t{ms} * counts_per_ms;
+  // Every wait's passes are the same, so the machine may repeat them from the first reading
+  // on, at the period it watched in an earlier wait.
+  previous = pc::skip_timer0_polls_as_before(previous, stop);
   for (;;) {
     pc::execute(pc::Work::loop_step);
     const std::uint16_t reading = read_timer0();
