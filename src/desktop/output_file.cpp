@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "desktop/signals.h"
@@ -39,11 +41,41 @@ std::string followed(const std::string& path) {
   return path;
 }
 
-// The mode a new file gets from open(..., 0666), that is 0666 less the umask.
-mode_t new_file_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The unnamed file's name under /proc, through which linkat() names it.
+std::string proc_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether an unnamed file can be named later: without /proc it could not be.
+bool can_name_unnamed() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+// Makes a temporary file beside `target` under a name no file has, by `make` (an open or a
+// link, failing with EEXIST for a name taken), and notes it for the signal handlers, which
+// remove it; no signal comes between the two. Returns what `make` did, -1 with errno set
+// when it failed.
+int make_temporary(const fs::path& target, std::string& name, int& slot,
+                   const std::function<int(const char*)>& make) {
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
+                                    "-" + std::to_string(serial++)))
+               .string();
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const int made = make(name.c_str());
+    const int error = errno;
+    if (made >= 0) slot = note_temporary_file(name.c_str());
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (made >= 0) return made;
+    if (error != EEXIST) {
+      errno = error;
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // A stop signal cut a blocking call short: the command ends as the signal asks.
@@ -70,20 +102,42 @@ OutputFile::OutputFile(const std::string& path) : name_(path), target_(followed(
     }
   }
   if (exists && S_ISDIR(st.st_mode)) fail(EISDIR);
-  const fs::path target(target_);
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  // No signal between making the file and noting it for the handlers, which remove it.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-  const int error = errno;
-  if (fd_ >= 0) slot_ = note_temporary_file(pattern.c_str());
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (fd_ < 0) fail(error);
-  temporary_ = pattern;
-  // The replacement keeps the old file's permissions; a new one gets those open() would give.
-  fchmod(fd_, exists ? (st.st_mode & 07777) : new_file_mode());
+  if (!exists && can_name_unnamed()) {
+    const fs::path folder = fs::path(target_).parent_path();
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      kind_ = Kind::unnamed;
+      return;
+    }
+    // A filesystem without unnamed files, or a reason that making a named one will give too.
+  }
+  std::string name;
+  // A new file gets what open() gives, 0666 less the umask; a replacement is private until it
+  // has the old file's permissions.
+  const mode_t mode = exists ? 0600 : 0666;
+  fd_ = make_temporary(target_, name, slot_, [mode](const char* at) {
+    return ::open(at, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  });
+  if (fd_ < 0) fail(errno);
+  kind_ = Kind::named;
+  temporary_ = name;
+  if (exists) fchmod(fd_, st.st_mode & 07777);
+}
+
+int OutputFile::link_unnamed() {
+  const std::string link = proc_name(fd_);
+  return ::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+void OutputFile::name_unnamed() {
+  const std::string link = proc_name(fd_);
+  std::string name;
+  if (make_temporary(target_, name, slot_, [&link](const char* at) {
+        return ::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, at, AT_SYMLINK_FOLLOW);
+      }) < 0)
+    fail(errno);
+  kind_ = Kind::named;
+  temporary_ = name;
 }
 
 OutputFile::~OutputFile() { abandon(); }
@@ -93,6 +147,7 @@ void OutputFile::close_fd() {
   fd_ = -1;
 }
 
+// An unnamed file goes with its descriptor; a named one is removed.
 void OutputFile::abandon() {
   close_fd();
   if (temporary_.empty()) return;
@@ -147,11 +202,27 @@ void OutputFile::write(std::span<const char> bytes) {
 
 void OutputFile::commit() {
   if (fd_ < 0) return;
-  if (temporary_.empty()) {
+  if (kind_ == Kind::direct) {
     const int result = ::close(fd_);
     fd_ = -1;
     if (result != 0 && errno != EINTR) fail(errno);
     return;
+  }
+  if (kind_ == Kind::unnamed) {
+    const int error = link_unnamed();
+    if (error == 0) {
+      const int result = ::close(fd_);
+      fd_ = -1;
+      if (result != 0 && errno != EINTR) {
+        const int close_error = errno;
+        ::unlink(target_.c_str());
+        fail(close_error);
+      }
+      return;
+    }
+    if (error != EEXIST) fail(error);
+    // The target was made meanwhile: it is replaced as an existing file is.
+    name_unnamed();
   }
   // No fsync: the promise is about failures and signals, which the rename covers; it would
   // cost a disk flush per file (a third of a second for render --all on ext4, which flushes a

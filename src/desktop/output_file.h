@@ -8,10 +8,15 @@ namespace desktop {
 // A file the program writes, which replaces the one of that name only when it is complete.
 //
 // The bytes go to a temporary file beside the target (beside a symlink's target, so that the
-// link stays); commit() renames it over the target. Anything else (abandon(), the
-// destructor, an exception on the way, a second stop signal) removes the temporary file and
-// leaves an existing target as it was. A target that exists and is not a regular file (a
-// FIFO, a device such as /dev/null) is written directly: it is not ours to replace.
+// link stays); commit() puts it in the target's place. For a new file that file has no name
+// until then (O_TMPFILE, where the filesystem has it), so that nothing is ever seen half
+// written and the system itself removes it however the program ends; commit() names it,
+// and files made side by side in one folder do not wait on each other's temporary names.
+// Replacing a file, the temporary file has a name, and commit() renames it over the target.
+// Anything else (abandon(), the destructor, an exception on the way, a second stop signal)
+// removes the temporary file and leaves an existing target as it was. A target that exists
+// and is not a regular file (a FIFO, a device such as /dev/null) is written directly: it is
+// not ours to replace.
 //
 // Errors throw std::runtime_error with one line, "cannot write NAME: REASON"; a stop signal
 // that cuts a blocking open or write short throws desktop::Interrupted.
@@ -27,7 +32,7 @@ class OutputFile {
   // The name as given, for messages.
   const std::string& name() const { return name_; }
   // True while writing to the target itself rather than to a temporary file.
-  bool direct() const { return temporary_.empty(); }
+  bool direct() const { return kind_ == Kind::direct; }
 
   // Writes all of `bytes` at the file's position; throws on failure.
   void write(std::span<const char> bytes);
@@ -46,11 +51,19 @@ class OutputFile {
   [[noreturn]] void fail(const std::string& reason);
 
  private:
-  void close_fd();
+  enum class Kind { direct, unnamed, named };
 
-  std::string name_;       // as given
-  std::string target_;     // the file that is replaced: the name, or where its symlinks lead
-  std::string temporary_;  // empty when writing the target directly
+  void close_fd();
+  // Gives the unnamed file the target's name; returns 0 or the errno value (EEXIST: the
+  // target was made meanwhile).
+  int link_unnamed();
+  // Gives the unnamed file a temporary name beside the target, which commit() renames.
+  void name_unnamed();
+
+  std::string name_;    // as given
+  std::string target_;  // the file that is replaced: the name, or where its symlinks lead
+  Kind kind_ = Kind::direct;
+  std::string temporary_;  // the named temporary file
   int fd_ = -1;
   bool waits_ = false;  // a FIFO or a device, whose writes may block
   int slot_ = -1;       // in the signal handlers' list of temporary files

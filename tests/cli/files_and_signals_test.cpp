@@ -189,12 +189,14 @@ TEST_F(FilesAndSignals, ASecondSignalLeavesNoPartFileAndTheOldOneAsItWas) {
     for (const int second : {SIGTERM, SIGINT}) {
       std::ofstream(out("a.wav")) << old_file;
       Program run("exec " + binary() + " " + args, err());
-      // Stopped as soon as it writes: a temporary file of its own has appeared (a whole
-      // render is over in less than a tenth of a second).
+      // Stopped as soon as it writes: the temporary file that replaces a.wav has appeared,
+      // or render's first file (a new file has no name until it is whole; a whole render is
+      // over in less than a tenth of a second).
       const auto deadline = Clock::now() + 5s;
       while (Clock::now() < deadline &&
-             !std::ranges::any_of(names_in(dir_ / "out"),
-                                  [](const std::string& n) { return n.starts_with('.'); }))
+             !std::ranges::any_of(names_in(dir_ / "out"), [](const std::string& n) {
+               return n.starts_with('.') || n.starts_with("fx_");
+             }))
         std::this_thread::sleep_for(100us);
       kill(run.pid(), SIGSTOP);
       kill(run.pid(), SIGTERM);

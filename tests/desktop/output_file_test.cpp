@@ -88,6 +88,26 @@ TEST_F(OutputFileTest, TheTargetChangesOnlyAtCommitAndKeepsItsPermissions) {
       << "0666 less the umask";
 }
 
+// A new file has no name at all until commit(); a file of its name made meanwhile is
+// replaced, as an existing one is.
+TEST_F(OutputFileTest, ANewFileAppearsWholeAtCommitAndReplacesOneMadeMeanwhile) {
+  {
+    desktop::OutputFile out(path("new.wav").string());
+    out.write(std::string("all of it"));
+    EXPECT_TRUE(names_in(dir_).empty());
+    out.commit();
+  }
+  EXPECT_EQ(contents(path("new.wav")), "all of it");
+  {
+    desktop::OutputFile out(path("raced.wav").string());
+    out.write(std::string("ours"));
+    put(path("raced.wav"), "theirs");
+    out.commit();
+  }
+  EXPECT_EQ(contents(path("raced.wav")), "ours");
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"new.wav", "raced.wav"}));
+}
+
 TEST_F(OutputFileTest, AbandonedOrDestroyedBeforeCommitLeavesTheOldFileAndNoOther) {
   put(path("keep"), "good");
   {
@@ -171,7 +191,8 @@ TEST_F(OutputFileTest, ErrorsAreOneLineInTheSystemsWordsWithTheNameMadePrintable
 
 // The first stop signal is only noted; a second one ends the process at once from the
 // handler, which removes the temporary files as it goes. A signal the program does not catch
-// for itself (SIGUSR1) ends it too, and removes them as well.
+// for itself (SIGUSR1) ends it too, and removes them as well. A new file being written has no
+// name yet, and goes with the process.
 TEST_F(OutputFileTest, ASignalThatEndsTheProcessAtOnceLeavesNoTemporaryFile) {
   put(path("target"), "good");
   const std::pair<std::vector<int>, int> cases[] = {
@@ -187,7 +208,9 @@ TEST_F(OutputFileTest, ASignalThatEndsTheProcessAtOnceLeavesNoTemporaryFile) {
       setrlimit(RLIMIT_CORE, &no_core);
       desktop::install_signal_handlers({});
       desktop::OutputFile out(path("target").string());
+      desktop::OutputFile fresh(path("fresh").string());
       out.write(std::string("half"));
+      fresh.write(std::string("half"));
       for (int sig : signals) raise(sig);
       _exit(0);
     }
