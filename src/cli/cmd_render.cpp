@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vornaby render NAME -o FILE | render NAME... -o DIR | render --all -o DIR: effects written
 // to WAV or FLAC files.
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -222,6 +223,13 @@ int render(const RenderOptions& o, const GlobalOptions& globals) {
       return 1;
     }
   }
+  // Each thread's heap gets 16 MiB of room at once, holds its large blocks too and keeps what
+  // it frees: growing a heap, mapping a block or giving pages back changes the process's
+  // memory map, which stalls every other thread's page faults, and pages given back fault in
+  // again for the next file.
+  mallopt(M_TOP_PAD, 16 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   Progress progress(STDERR_FILENO, items.size());
   RenderJobs work(items, paths, globals.values(), progress);
   const int status = work.run(jobs, to_folder);
