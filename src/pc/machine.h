@@ -161,6 +161,29 @@ class Machine {
     return passes;
   }
 
+  // Runs one pass of a timer-0 polling loop straight on the devices: the loop's step (when
+  // `after_step`), then a reading as the demo takes it (a call, the flags saved and
+  // interrupts masked, the latch command, a call and the low byte, a call and the high byte,
+  // the flags restored), each access at the time it would come. An interrupt that waits for
+  // interrupts to be enabled waits through it, as through the real pass, which restores the
+  // flag as it was. Runs nothing and returns false under a trace, without fast-forward, with
+  // counter 0 reading another way, or when an interrupt or sync point would fall within the
+  // pass: the caller then runs it instruction by instruction.
+  bool run_timer0_pass(bool after_step, std::uint16_t& reading) {
+    if (trace_ || !fast_forward_ || !pit_.reads_latched_count(0)) return false;
+    const VTime call = work_cost_[static_cast<int>(Work::call)];
+    const VTime latch_at = now_ + (after_step ? work_cost_[static_cast<int>(Work::loop_step)] : 0) + call +
+                           work_cost_[static_cast<int>(Work::flags_guard)] + port_cost_;
+    const VTime read_at = latch_at + 2 * (call + port_cost_);
+    if (read_at >= next_event_) return false;
+    poll_.period = poll_.step == Poll::Step::high_read ? latch_at - poll_.last : 0;
+    poll_.last = latch_at;
+    poll_.step = Poll::Step::high_read;
+    reading = static_cast<std::uint16_t>(~pit_.latch_and_read(0, latch_at, read_at));
+    now_ = read_at;
+    return true;
+  }
+
   // --- BIOS services --------------------------------------------------------------------
   TimeOfDay bios_time_of_day();
   std::uint16_t bios_read_key();  // waits through the host; scan code high, character low

@@ -121,6 +121,23 @@ class Pit8254 {
   void route_edges(unsigned channel, std::vector<VTime>* edges) { counters_[channel].edges = edges; }
 
   const Counter& counter(unsigned channel) const { return counters_[channel]; }
+  // Whether a latch command and the two reads of a two-byte count would take counter
+  // `channel`'s fast path: no count or status latched yet, low byte then high byte.
+  bool reads_latched_count(unsigned channel) const {
+    const Counter& c = counters_[channel];
+    return !c.latched && !c.status_latched && c.access == 3;
+  }
+  // The counter latch command at `latch_at` and the reads of both bytes, the last at
+  // `read_at`, in one: what the latch took, and the counter as the last read leaves it. Only
+  // where reads_latched_count().
+  std::uint16_t latch_and_read(unsigned channel, VTime latch_at, VTime read_at) {
+    Counter& c = counters_[channel];
+    latch(c, clock_of(latch_at));
+    sync_clock(c, clock_of(read_at));
+    c.latched = false;
+    c.latch_msb_next = false;
+    return c.latch;
+  }
   // The CE as the chip holds it at clock c of the current segment (16-bit, 65536 reads as 0).
   static std::uint16_t ce_at(const Counter& c, std::uint64_t clock) {
     if (!c.seg.counting || clock < c.seg.start) return static_cast<std::uint16_t>(c.seg.ce_start);

@@ -55,6 +55,9 @@ inline void mark(const char* name, std::uint32_t value) { machine().mark(name, v
 inline std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
   return machine().skip_timer0_polls(previous, stop);
 }
+inline bool run_timer0_pass(bool after_step, std::uint16_t& reading) {
+  return machine().run_timer0_pass(after_step, reading);
+}
 inline std::uint16_t skip_timer0_polls_as_before(std::uint16_t previous, std::uint32_t stop) {
   return machine().skip_timer0_polls_as_before(previous, stop);
 }

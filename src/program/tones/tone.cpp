@@ -15,6 +15,15 @@ constexpr std::uint32_t kCountsByOne = 1193;
 // The pause between latching and reading is a call of an empty routine.
 void pause() { pc::execute(pc::Work::call); }
 
+// A wait's reading, after its loop's step when `after_step`: on the devices in one step where
+// the machine can run it there, else instruction by instruction.
+std::uint16_t wait_reading(bool after_step) {
+  std::uint16_t reading = 0;
+  if (pc::run_timer0_pass(after_step, reading)) return reading;
+  if (after_step) pc::execute(pc::Work::loop_step);
+  return read_timer0();
+}
+
 }  // namespace
 
 constinit thread_local std::int16_t fx_i = 0;
@@ -74,14 +83,13 @@ void calibrate_wait() {
 void wait_ms(std::uint16_t ms) {
   pc::execute(pc::Work::call);
   pc::mark("wait_ms", ms);
-  std::uint16_t previous = read_timer0();
+  std::uint16_t previous = wait_reading(false);
   std::uint32_t stop = previous + std::uint32_t{ms} * counts_per_ms;
   // Every wait's passes are the same, so the machine may repeat them from the first reading
   // on, at the period it watched in an earlier wait.
   previous = pc::skip_timer0_polls_as_before(previous, stop);
   for (;;) {
-    pc::execute(pc::Work::loop_step);
-    const std::uint16_t reading = read_timer0();
+    const std::uint16_t reading = wait_reading(true);
     if (stop <= 0xFFFF && reading >= stop) return;
     if (reading < previous) {
       if (stop < 0x10000) return;

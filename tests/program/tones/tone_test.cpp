@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "program/tones/raw.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -119,10 +122,12 @@ TEST_F(ToneTest, WaitLastsItsMilliseconds) {
   EXPECT_NEAR(pc::to_ms(machine_.now() - by_one), expected_ms(1000), 0.01);
 }
 
+// Untraced, a wait's polls run on the devices and are repeated; traced, each runs for real.
+// With interrupts masked, a timer interrupt waits through the polls.
 TEST(ToneWait, FastForwardedWaitEndsWhereTheLiteralLoopDoes) {
   for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
     for (const unsigned ms : {0u, 1u, 2u, 5u, 27u, 28u, 55u, 100u, 1000u, 3000u}) {
-      for (const bool mode2 : {false, true}) {
+      for (const auto& [mode2, masked] : {std::pair{false, false}, {true, false}, {false, true}}) {
         pc::VTime ends[2];
         std::uint32_t ticks[2];
         for (int traced = 0; traced < 2; ++traced) {
@@ -138,12 +143,16 @@ TEST(ToneWait, FastForwardedWaitEndsWhereTheLiteralLoopDoes) {
           }
           tones::calibrate_wait();
           m.idle(static_cast<pc::VTime>(ms) * 7'777'777);  // vary the phase
+          if (masked) tones::mask_interrupts();
           tones::wait_ms(static_cast<std::uint16_t>(ms));
           tones::wait_ms(static_cast<std::uint16_t>(ms / 2));
+          tones::unmask_interrupts();
+          tones::wait_ms(static_cast<std::uint16_t>(ms / 3));
           ends[traced] = m.now();
           ticks[traced] = m.ticks();
         }
-        EXPECT_EQ(ends[0], ends[1]) << cpu.name << " " << ms << (mode2 ? " mode 2" : "");
+        EXPECT_EQ(ends[0], ends[1]) << cpu.name << " " << ms << (mode2 ? " mode 2" : "")
+                                    << (masked ? " masked" : "");
         EXPECT_EQ(ticks[0], ticks[1]);
       }
     }
