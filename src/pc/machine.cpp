@@ -145,20 +145,6 @@ std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t s
   if ((trace_ && trace_->sees_every_poll()) || !fast_forward_ || poll_.step != Poll::Step::high_read ||
       poll_.period == 0)
     return previous;
-  timer0_pass_ = poll_.period;
-  return repeat_timer0_polls(previous, stop);
-}
-
-std::uint16_t Machine::skip_timer0_polls_as_before(std::uint16_t previous, std::uint32_t stop) {
-  if ((trace_ && trace_->sees_every_poll()) || !fast_forward_ || poll_.step != Poll::Step::high_read ||
-      timer0_pass_ == 0)
-    return previous;
-  // The reading just made is this loop's first; its next latch comes one pass after it.
-  poll_.period = timer0_pass_;
-  return repeat_timer0_polls(previous, stop);
-}
-
-std::uint16_t Machine::repeat_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
   pit_.sync(0, now_);
   const Pit8254::Counter& c0 = pit_.counter(0);
   const Pit8254::Segment& seg = c0.seg;

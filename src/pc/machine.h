@@ -125,10 +125,6 @@ class Machine {
   // neither reach `stop` (when below 65536) nor wrap below the reading before it. Returns
   // the last reading repeated, or `previous` when none was.
   std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop);
-  // The same right after a loop's first reading, for a loop whose passes are those of the
-  // last loop that skip_timer0_polls watched: it repeats them at the period it watched
-  // there, so that the loop needs no second reading to learn it.
-  std::uint16_t skip_timer0_polls_as_before(std::uint16_t previous, std::uint32_t stop);
   // On by default; off, every polling iteration runs for real (to measure what it saves).
   void set_fast_forward(bool on) { fast_forward_ = on; }
   // Repeats the last time-of-day service iteration while the tick count cannot change.
@@ -164,19 +160,21 @@ class Machine {
   // Runs one pass of a timer-0 polling loop straight on the devices: the loop's step (when
   // `after_step`), then a reading as the demo takes it (a call, the flags saved and
   // interrupts masked, the latch command, a call and the low byte, a call and the high byte,
-  // the flags restored), each access at the time it would come. An interrupt that waits for
-  // interrupts to be enabled waits through it, as through the real pass, which restores the
-  // flag as it was. Runs nothing and returns false under a trace, without fast-forward, with
-  // counter 0 reading another way, or when an interrupt or sync point would fall within the
-  // pass: the caller then runs it instruction by instruction.
+  // the flags restored), each access at the time it would come. The machine then knows the
+  // loop's period (a pass with its step) from the first reading on, for skip_timer0_polls. An
+  // interrupt that waits for interrupts to be enabled waits through it, as through the real
+  // pass, which restores the flag as it was. Runs nothing and returns false under a trace,
+  // without fast-forward, with counter 0 reading another way, or when an interrupt or sync
+  // point would fall within the pass: the caller then runs it instruction by instruction.
   bool run_timer0_pass(bool after_step, std::uint16_t& reading) {
     if (trace_ || !fast_forward_ || !pit_.reads_latched_count(0)) return false;
     const VTime call = work_cost_[static_cast<int>(Work::call)];
-    const VTime latch_at = now_ + (after_step ? work_cost_[static_cast<int>(Work::loop_step)] : 0) + call +
-                           work_cost_[static_cast<int>(Work::flags_guard)] + port_cost_;
+    const VTime step = work_cost_[static_cast<int>(Work::loop_step)];
+    const VTime to_latch = call + work_cost_[static_cast<int>(Work::flags_guard)] + port_cost_;
+    const VTime latch_at = now_ + (after_step ? step : 0) + to_latch;
     const VTime read_at = latch_at + 2 * (call + port_cost_);
     if (read_at >= next_event_) return false;
-    poll_.period = poll_.step == Poll::Step::high_read ? latch_at - poll_.last : 0;
+    poll_.period = step + to_latch + 2 * (call + port_cost_);
     poll_.last = latch_at;
     poll_.step = Poll::Step::high_read;
     reading = static_cast<std::uint16_t>(~pit_.latch_and_read(0, latch_at, read_at));
@@ -282,8 +280,6 @@ class Machine {
   }
   void record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name = nullptr);
   void poll_broken() { poll_.step = Poll::Step::none; }
-  // Repeats timer-0 polls of poll_.period while none decides (skip_timer0_polls).
-  std::uint16_t repeat_timer0_polls(std::uint16_t previous, std::uint32_t stop);
   void note_latch() {
     poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
     poll_.last = now_;
@@ -328,7 +324,6 @@ class Machine {
     VTime period = 0;  // time from one iteration's start to the next's, 0 when unknown
   };
   Poll poll_;
-  VTime timer0_pass_ = 0;  // the period of the last timer-0 polls watched, 0 before any
 };
 
 }  // namespace pc

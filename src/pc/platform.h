@@ -58,9 +58,6 @@ inline std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t sto
 inline bool run_timer0_pass(bool after_step, std::uint16_t& reading) {
   return machine().run_timer0_pass(after_step, reading);
 }
-inline std::uint16_t skip_timer0_polls_as_before(std::uint16_t previous, std::uint32_t stop) {
-  return machine().skip_timer0_polls_as_before(previous, stop);
-}
 inline void skip_time_of_day_polls() { machine().skip_time_of_day_polls(); }
 template <class NextDivisor>
 std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, NextDivisor&& next_divisor) {

@@ -15,12 +15,12 @@ constexpr std::uint32_t kCountsByOne = 1193;
 // The pause between latching and reading is a call of an empty routine.
 void pause() { pc::execute(pc::Work::call); }
 
-// A wait's reading, after its loop's step when `after_step`: on the devices in one step where
-// the machine can run it there, else instruction by instruction.
-std::uint16_t wait_reading(bool after_step) {
+// A pass of a wait's loop, its step and a reading: on the devices in one step where the
+// machine can run it there, else instruction by instruction.
+std::uint16_t wait_pass() {
   std::uint16_t reading = 0;
-  if (pc::run_timer0_pass(after_step, reading)) return reading;
-  if (after_step) pc::execute(pc::Work::loop_step);
+  if (pc::run_timer0_pass(true, reading)) return reading;
+  pc::execute(pc::Work::loop_step);
   return read_timer0();
 }
 
@@ -83,13 +83,16 @@ void calibrate_wait() {
 void wait_ms(std::uint16_t ms) {
   pc::execute(pc::Work::call);
   pc::mark("wait_ms", ms);
-  std::uint16_t previous = wait_reading(false);
+  std::uint16_t previous = 0;
+  const bool on_devices = pc::run_timer0_pass(false, previous);
+  if (!on_devices) previous = read_timer0();
   std::uint32_t stop = previous + std::uint32_t{ms} * counts_per_ms;
-  // Every wait's passes are the same, so the machine may repeat them from the first reading
-  // on, at the period it watched in an earlier wait.
-  previous = pc::skip_timer0_polls_as_before(previous, stop);
+  // Every pass of the loop below is the same: where the machine ran the first reading on its
+  // devices, it knows their period already and may repeat them from here on (a reading run
+  // for real only shows the time since whatever latched before it).
+  if (on_devices) previous = pc::skip_timer0_polls(previous, stop);
   for (;;) {
-    const std::uint16_t reading = wait_reading(true);
+    const std::uint16_t reading = wait_pass();
     if (stop <= 0xFFFF && reading >= stop) return;
     if (reading < previous) {
       if (stop < 0x10000) return;
