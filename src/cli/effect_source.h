@@ -9,6 +9,7 @@
 
 #include "pc/cpu_preset.h"
 #include "program/effects/catalogue.h"
+#include "program/vfx/parser.h"
 
 namespace cli {
 
@@ -22,7 +23,7 @@ struct Effect {
 };
 
 // The largest effect file read.
-inline constexpr std::size_t kMaxEffectFileBytes = 1 << 20;
+inline constexpr std::size_t kMaxEffectFileBytes = vfx::kMaxFileBytes;
 
 // A NAME ending in .vfx (any case) names an effect file.
 bool names_effect_file(const std::string& name);

@@ -44,13 +44,24 @@ export function instrument() {
         this.silent = 1e9; // samples since the last one of sound
         this.span = null;
         this.port.onmessage = (e) => {
-          if (e.data === 'span') this.span = { samples: 0, sound: 0, first: -1, zerosInside: 0, pending: 0, run: 0, longest: 0, runs: [] };
-          else if (e.data === 'end') { this.port.postMessage({ type: 'span', span: this.span }); this.span = null; }
+          if (e.data.type === 'span') this.span = { samples: 0, sound: 0, first: -1, zerosInside: 0, pending: 0, run: 0, longest: 0, runs: [], kept: e.data.keep ? [] : null };
+          else if (e.data.type === 'end') {
+            const s = this.span;
+            if (s.kept) {
+              const all = new Float32Array(s.kept.reduce((n, k) => n + k.length, 0));
+              let at = 0;
+              for (const k of s.kept) { all.set(k, at); at += k.length; }
+              s.kept = all;
+            }
+            this.port.postMessage({ type: 'span', span: s });
+            this.span = null;
+          }
         };
       }
       process(inputs) {
         const x = inputs[0][0];
         if (!x) return true;
+        this.span?.kept?.push(x.slice());
         for (let i = 0; i < x.length; i++) {
           // Sound as a 16-bit file has it: not zero once rounded.
           const sound = Math.abs(x[i]) * 32767 >= 0.5;
@@ -97,14 +108,22 @@ export function instrument() {
     return result;
   };
   // A span of the recorded sound: samples, those of sound, the zeros between its first and
-  // last sound (holes and the sound's own quiet moments) and the longest run of them.
-  m.startSpan = async () => (await m.recorder).port.postMessage('span');
+  // last sound (holes and the sound's own quiet moments) and the longest run of them; with
+  // `keep`, the samples themselves as 16-bit values, rounded as a WAV file has them.
+  m.startSpan = async (keep = false) => (await m.recorder).port.postMessage({ type: 'span', keep });
   m.endSpan = async () => {
     const node = await m.recorder;
-    return new Promise((resolve) => {
+    const span = await new Promise((resolve) => {
       m.lastSpan = resolve;
-      node.port.postMessage('end');
+      node.port.postMessage({ type: 'end' });
     });
+    if (span.kept) {
+      span.kept = Array.from(span.kept, (x) => {
+        const v = Math.fround(Math.min(1, Math.max(-1, x)) * 32767);
+        return Math.sign(v) * Math.round(Math.abs(v));
+      });
+    }
+    return span;
   };
   // Downloads: a link clicked with a download name is kept here, its bytes fetched, instead
   // of being saved.

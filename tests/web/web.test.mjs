@@ -6,10 +6,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { browserNames, launch } from './browser.mjs';
 import { instrument } from './instrument.mjs';
 import { readPng } from './png.mjs';
@@ -61,12 +61,29 @@ function nativeFrame(keys) {
   return frame;
 }
 
-// The native render of `routine` as a file, on the preset `cpu` ('' the default), through the
-// speaker model `speaker`.
+// The native render of `routine` (or an effect file) as a file, on the preset `cpu` ('' the
+// default), through the speaker model `speaker`.
 function nativeRender(routine, cpu, speaker, ext = 'wav') {
-  const file = join(work, `native-${routine}-${cpu}-${speaker}.${ext}`);
+  const file = join(work, `native-${basename(routine)}-${cpu}-${speaker}.${ext}`);
   execFileSync(join(build, 'vornaby'), ['render', routine, '-o', file, '--speaker', speaker, ...(cpu ? ['--cpu', cpu] : [])]);
   return readFileSync(file);
+}
+
+// An effect file of `text` in the work folder, for the native program to read.
+let files = 0;
+function effectFile(text) {
+  const file = join(work, `effect-${++files}.vfx`);
+  writeFileSync(file, text);
+  return file;
+}
+
+// What the native program says of a faulty effect file, without the file's name.
+function nativeFault(file, cpu) {
+  const run = spawnSync(join(build, 'vornaby'), ['render', file, '-o', join(work, 'fault.wav'), ...(cpu ? ['--cpu', cpu] : [])]);
+  assert.equal(run.status, 2, `the native render of a faulty file: ${run.stderr}`);
+  const line = run.stderr.toString().trim();
+  assert.ok(line.startsWith(`${file}:`), line);
+  return line.slice(file.length + 1);
 }
 
 function dataChunk(wav) {
@@ -309,6 +326,151 @@ function tests(name) {
     await page.close();
   });
 
+  // --- the effect editor --------------------------------------------------------------
+  const setSource = (page, source) => page.evaluate((t) => {
+    const s = document.getElementById('source');
+    s.value = t;
+    s.dispatchEvent(new Event('input'));
+  }, source);
+  async function pickExample(page, name) {
+    await page.waitFor(() => document.getElementById('example').options.length > 1);
+    await page.select('#example', name);
+    await page.waitFor((n) => document.getElementById('source').value.length > 0 &&
+      document.getElementById('example').value === n, name);
+  }
+  const editorStatus = (page) => text(page, '#editor-status');
+
+  // One example timed by the timer, the other by count-downs on a slow processor.
+  for (const [name, cpu, speaker, ext] of [['coin', '', '', 'wav'], ['laser', '386sx-16', 'piezo', 'flac']]) {
+    const fragment = [cpu && `cpu=${cpu}`, speaker && `speaker=${speaker}`].filter(Boolean).join('&');
+    test(`${name}.vfx played in the editor (#${fragment || 'defaults'}) is its native render, sample for sample, and so is its ${ext.toUpperCase()} file`, async () => {
+      const { page, errors } = await openPage(fragment ? `#${fragment}` : '');
+      await pickExample(page, `${name}.vfx`);
+      assert.equal(await page.evaluate(() => document.getElementById('source').value),
+        readFileSync(new URL(`../../examples/${name}.vfx`, import.meta.url), 'utf8'), 'the example as the build copied it');
+      const native = dataChunk(nativeRender(`../../examples/${name}.vfx`, cpu, speaker || 'cone'));
+      const nativeSamples = Array.from({ length: native.length / 2 }, (_, i) => native.readInt16LE(2 * i));
+      // The first Play opens the output; the second is recorded as the speakers get it.
+      await page.click('#vfx-play');
+      const first = await statsWhen(page, (s) => s.clipPlayed >= nativeSamples.length, 'the first play');
+      await page.evaluate(() => vornabyMeasure.startSpan(true));
+      await page.click('#vfx-play');
+      // The worklet counts the samples of every clip it played.
+      await statsWhen(page, (s) => s.clipPlayed >= first.clipPlayed + nativeSamples.length, 'the second play');
+      assert.equal((await stats(page)).clipReceived, nativeSamples.length, 'the clip is as long as the native render');
+      await page.wait(100);
+      const { kept } = await page.evaluate(() => vornabyMeasure.endSpan());
+      const from = (xs) => xs.findIndex((x) => x !== 0);
+      const [n0, p0] = [from(nativeSamples), from(kept)];
+      assert.ok(n0 >= 0 && p0 >= n0, `sound in both (native from ${n0}, played from ${p0})`);
+      const played = kept.slice(p0 - n0, p0 - n0 + nativeSamples.length);
+      let differ = 0;
+      for (let i = 0; i < nativeSamples.length; i++) if (played[i] !== nativeSamples[i]) differ++;
+      assert.equal(differ, 0, `${differ} of ${nativeSamples.length} samples differ from the native render`);
+      assert.ok(kept.slice(p0 - n0 + nativeSamples.length).every((x) => x === 0), 'silence after it');
+      assert.match(await editorStatus(page), new RegExp(`^${name}\\.vfx: ${(nativeSamples.length / 48000).toFixed(2)} s$`));
+      assert.match(await text(page, '#picture-caption'), new RegExp(`^${name}\\.vfx: `));
+      const d = await download(page, ext === 'wav' ? '#vfx-download' : '#vfx-download-flac', 0);
+      assert.equal(d.name, `${name}.${ext}`);
+      const file = nativeRender(`../../examples/${name}.vfx`, cpu, speaker || 'cone', ext);
+      assert.ok(d.bytes.equals(file), `the ${ext} files differ (${d.bytes.length} and ${file.length} bytes)`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('a faulty file shows the native line at its line, which Go to line focuses, and plays nothing', async () => {
+    const { page, errors } = await openPage('#cpu=386sx-16');
+    await pickExample(page, 'ufo.vfx');
+    // A fault of the text, which the check finds as it is typed; one of the run and a bound
+    // passed, which Play finds.
+    for (const [source, found] of [
+      ['# a tone of a name not declared\nlet f = 100\n\n  tone d\n', 'typed'],
+      ['# ♪ a division the run meets\nlet a = 0\nrepeat 3 {\n  a = a + 1\n}\ntone 300 / (a - 3)\n', 'played'],
+      ['repeat 65535 {\n  wait 10\n}\n', 'played'],
+    ]) {
+      const expected = nativeFault(effectFile(source), '386sx-16');
+      const [, line, column] = /^(\d+):(\d+): /.exec(expected).map(Number);
+      await setSource(page, source);
+      if (found === 'played') await page.click('#vfx-play');
+      await page.waitFor((e) => document.getElementById('editor-status').textContent.startsWith(e), expected, 20000);
+      assert.equal(await editorStatus(page), `${expected} Go to line ${line}`);
+      const mark = await page.evaluate(() => {
+        const source = document.getElementById('source'), band = document.getElementById('fault-band');
+        const style = getComputedStyle(source);
+        return { hidden: band.hidden, top: band.getBoundingClientRect().top - source.getBoundingClientRect().top,
+          padding: parseFloat(style.paddingTop), lineHeight: parseFloat(style.lineHeight), invalid: source.getAttribute('aria-invalid') };
+      });
+      assert.equal(mark.hidden, false, 'the line is marked');
+      assert.ok(Math.abs(mark.top - (mark.padding + (line - 1) * mark.lineHeight)) < 1.5, `line ${line} marked at ${mark.top} px`);
+      assert.equal(mark.invalid, 'true');
+      await page.click('#editor-status button');
+      const lines = source.split('\n');
+      const at = lines.slice(0, line - 1).reduce((n, l) => n + l.length + 1, 0) + (column - 1);
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.activeElement.selectionStart]), ['source', at],
+        `the focus at line ${line}, column ${column}`);
+    }
+    assert.equal((await stats(page))?.clipReceived ?? 0, 0, 'nothing was played');
+    // Mended, the fault goes once the check has seen the text.
+    await setSource(page, 'tone 440\nwait 50\noff\n');
+    await page.waitFor(() => document.getElementById('fault-band').hidden && !document.getElementById('source').hasAttribute('aria-invalid'));
+    assert.equal(await editorStatus(page), '');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('the share link carries the file with the preset, speaker and volume, and opens them again', async () => {
+    const { page, errors } = await openPage('#cpu=pentium-100&speaker=ideal&volume=-6');
+    await pickExample(page, 'sonar.vfx');
+    const source = `# ünïcode ♪ and 𝄞 in a comment\r\n${await page.evaluate(() => document.getElementById('source').value)}`;
+    const before = await page.evaluate(() => document.getElementById('vfx-share').href);
+    await setSource(page, source);
+    await page.waitFor((b) => document.getElementById('vfx-share').href !== b, before);
+    const link = new URL(await page.evaluate(() => document.getElementById('vfx-share').href));
+    const p = new URLSearchParams(link.hash.slice(1));
+    assert.ok(p.has('vfxz'), `compressed: ${link.hash.slice(0, 40)}`);
+    assert.ok(p.get('vfxz').length < Buffer.from(source).toString('base64url').length, 'shorter than the text in base64url');
+    assert.deepEqual([p.get('cpu'), p.get('speaker'), p.get('volume')], ['pentium-100', 'ideal', '-6']);
+    await page.close();
+
+    const opened = await openPage(link.hash);
+    const back = opened.page;
+    await back.waitFor(() => /link is in the editor/.test(document.getElementById('editor-status').textContent));
+    // A text area gives its lines ends as line feeds: the carriage return is gone, the rest as typed.
+    assert.equal(await back.evaluate(() => document.getElementById('source').value), source.replace(/\r\n/g, '\n'));
+    assert.deepEqual(await back.evaluate(() => ['cpu', 'speaker', 'volume'].map((id) => document.getElementById(id).value)),
+      ['pentium-100', 'ideal', '-6']);
+    const d = await download(back, '#vfx-download', 0);
+    const native = nativeRender(effectFile(source.replace(/\r\n/g, '\n')), 'pentium-100', 'ideal');
+    assert.ok(dataChunk(d.bytes).equals(dataChunk(native)), 'the render of the link is the native one');
+    // Past the length an address may have, no link, and the page says why.
+    let noise = '#';
+    for (let x = 1; noise.length < 9000;) {
+      x = (x * 48271) % 2147483647; // random letters, which do not compress much
+      noise += String.fromCharCode(33 + (x % 94));
+    }
+    await setSource(back, `${noise}\ntone 440\n`);
+    await back.waitFor(() => document.getElementById('vfx-share').hidden);
+    assert.match(await text(back, '#vfx-share-note'), /^No link: this file's address would be \d{4,} characters, past the 8000 every browser takes\.$/);
+    assert.deepEqual([...errors, ...opened.errors], []);
+    await back.close();
+  });
+
+  for (const [what, fragment, message] of [
+    ['not base64url', 'vfxz=ab*c', /it is not base64url/],
+    ['not compressed', 'vfxz=AAAAAAAA', /it does not uncompress/],
+    ['not UTF-8', 'vfx=_-8', /it is not UTF-8 text/],
+  ]) {
+    test(`a damaged share link (${what}) is said in the editor, which keeps its example`, async () => {
+      const { page, errors } = await openPage(`#${fragment}`);
+      await page.waitFor((m) => new RegExp(m).test(document.getElementById('editor-status').textContent), message.source);
+      assert.match(await editorStatus(page), /^The link's effect file cannot be read: .*\.$/);
+      await page.waitFor(() => document.getElementById('source').value.length > 0);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
   // Through the ideal speaker and the default cone, whose decay ends in exact zeros too.
   for (const speaker of ['ideal', 'cone']) {
     test(`after Enter on an item the worklet gets the effect whole, then nothing while the demo waits (${speaker})`, async () => {
@@ -399,6 +561,30 @@ function tests(name) {
     assert.ok(layout.width > 300, `the screen is ${layout.width} wide`);
     assert.ok(Math.abs(layout.width / layout.height - 4 / 3) < 0.01, 'at 4:3');
     assert.ok(layout.scroll <= 390, `the page is ${layout.scroll} wide`);
+    // The keys right under the screen, on the first view with it, the legend after them; the
+    // arrows for the left thumb, Enter for the right.
+    const keys = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect();
+      const canvas = box(document.getElementById('canvas')), pad = box(document.getElementById('keypad'));
+      const key = (k) => box(document.querySelector(`#keypad [data-key="${k}"]`));
+      const all = [...document.querySelectorAll('#keypad button')].map(box);
+      return { gap: pad.top - canvas.bottom, bottom: pad.bottom, legend: box(document.getElementById('legend')).top - pad.bottom,
+        smallest: Math.min(...all.map((b) => Math.min(b.width, b.height))), overlap: all.some((a, i) => all.some((b, j) =>
+          i !== j && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)),
+        arrows: ['ArrowLeft', 'ArrowUp', 'ArrowDown', 'ArrowRight'].map((k) => key(k).right), enter: key('Enter').left };
+    });
+    assert.ok(keys.gap >= 0 && keys.gap < 24, `the keys ${keys.gap} px under the screen`);
+    assert.ok(keys.bottom <= 844, `the keys end at ${keys.bottom} px, within the first view`);
+    assert.ok(keys.legend >= 0, 'the legend after the keys');
+    assert.ok(keys.smallest >= 44 && !keys.overlap, `keys of ${keys.smallest} px at least, apart`);
+    assert.ok(Math.max(...keys.arrows) < keys.enter && keys.enter >= 195,
+      `the arrows left (to ${Math.max(...keys.arrows)} px), Enter right (from ${keys.enter} px)`);
+    // The editor fits the width too, its text area at least 40 columns wide.
+    const editor = await page.evaluate(() => {
+      const r = document.getElementById('code').getBoundingClientRect(), source = document.getElementById('source');
+      return { left: r.left, right: r.right, columns: source.clientWidth / parseFloat(getComputedStyle(source).fontSize) / 0.6 };
+    });
+    assert.ok(editor.left >= 0 && editor.right <= 390 && editor.columns >= 30, `the editor from ${editor.left} to ${editor.right} px, ${editor.columns.toFixed(0)} columns`);
     const tap = async (selector) => {
       const r = await page.evaluate((s) => {
         const b = document.querySelector(s).getBoundingClientRect();
@@ -419,6 +605,11 @@ function tests(name) {
     await tap('#keypad [data-key="x"]'); // Alt-X
     await page.waitFor(() => vornabyProbe.lastStatus !== null, undefined, 10000);
     assert.equal(await page.evaluate(() => vornabyProbe.lastStatus), 0);
+    // The editor's Play by a tap.
+    await page.waitFor(() => document.getElementById('source').value.length > 0);
+    const clips = (await stats(page)).clipReceived;
+    await tap('#vfx-play');
+    await statsWhen(page, (s) => s.clipReceived !== clips && s.clipReceived > 10000, 'the editor plays by a tap');
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -530,6 +721,9 @@ function tests(name) {
   test('the page is accessible: axe-core finds no serious or critical violation', async () => {
     const { page } = await openPage('#play=awaken');
     await page.waitFor(() => !document.getElementById('picture').hidden, undefined, 20000);
+    // The editor with a fault shown, its line marked.
+    await setSource(page, 'tone x\n');
+    await page.waitFor(() => !document.getElementById('fault-band').hidden);
     await page.evaluate(axeSource);
     const violations = await page.evaluate(async () => (await axe.run(document)).violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')

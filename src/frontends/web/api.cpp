@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/speaker_model.h"
+#include "frontends/web/effect_file.h"
 #include "frontends/web/keys.h"
 #include "frontends/web/sound_file.h"
 #include "frontends/web/web_host.h"
@@ -61,6 +62,7 @@ std::unique_ptr<DemoRun> demo;
 std::vector<float> rendered;
 std::vector<std::uint8_t> rendered_file;
 std::string catalogue_json;
+std::string fault;  // of the last effect file checked or rendered
 
 const pc::CpuPreset* cpu_or_default(const char* name) {
   return name && *name ? pc::find_cpu(name) : &pc::default_cpu();
@@ -182,6 +184,37 @@ EMSCRIPTEN_KEEPALIVE int vornaby_render(int pulldown, int item, const char* cpu,
   rendered = session::render_routine(routine, *preset, {.speaker = *model});
   return static_cast<int>(rendered.size());
 }
+
+// Checks the effect file of `size` bytes at `text` as far as reading it goes, without running
+// it: 0, or -5 with the fault in vornaby_fault.
+EMSCRIPTEN_KEEPALIVE int vornaby_check_vfx(const char* text, int size) {
+  const std::optional<web::EffectFault> found =
+      web::check_effect_file({text, static_cast<std::size_t>(size)});
+  fault = found ? found->text() : "";
+  return found ? -5 : 0;
+}
+
+// Renders the effect file of `size` bytes at `text` as `vornaby render FILE` does, on the CPU
+// preset `cpu` through the speaker model `speaker` ("" for the defaults), into the buffers
+// below: the sample count, -1, -2 and -3 as vornaby_render, or -5 for a fault of the file,
+// its text in vornaby_fault.
+EMSCRIPTEN_KEEPALIVE int vornaby_render_vfx(const char* text, int size, const char* cpu,
+                                            const char* speaker) {
+  if (demo && demo->running) return -3;
+  const pc::CpuPreset* preset = cpu_or_default(cpu);
+  if (!preset) return -1;
+  const std::optional<dsp::SpeakerModel> model = speaker_or_default(speaker);
+  if (!model) return -2;
+  web::EffectRender r = web::render_effect_file({text, static_cast<std::size_t>(size)}, *preset, *model);
+  fault = r.fault ? r.fault->text() : "";
+  if (r.fault) return -5;
+  rendered = std::move(r.samples);
+  return static_cast<int>(rendered.size());
+}
+
+// The fault the last check or render of an effect file found: "LINE:COLUMN: message", or the
+// message alone for a fault with no place.
+EMSCRIPTEN_KEEPALIVE const char* vornaby_fault() { return fault.c_str(); }
 
 // The last render: its float samples (48 kHz mono), and as a file (`flac` 1 for FLAC, 0 for
 // WAV) made by vornaby_rendered_file, valid until the next call.

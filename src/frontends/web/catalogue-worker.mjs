@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The catalogue's worker: renders items offline in a module instance of its own, as a fresh
-// demo run meets them, and makes their files and spectrograms, off the page's main thread.
+// The catalogue's worker: renders items and the editor's effect files offline in a module
+// instance of its own, as a fresh demo run meets them, and makes their files and
+// spectrograms, off the page's main thread.
 //
-// Messages from the page: {type: 'init', wasm}, {type: 'render', id, pulldown, item, cpu,
-// speaker, file: 'wav' | 'flac' | null, picture: {width, height}}. To the page: {type:
-// 'catalogue', catalogue} once ready, {type: 'rendered', id, code (the sample count, or the
-// module's negative code), samples, file, picture, ms}, {type: 'error', message}.
+// Messages from the page: {type: 'init', wasm}; {type: 'render', id, pulldown, item, cpu,
+// speaker, file: 'wav' | 'flac' | null, picture: {width, height}}; {type: 'render-vfx', id,
+// source, cpu, speaker, file, picture} (an effect file's text); {type: 'check-vfx', id,
+// source}. To the page: {type: 'catalogue', catalogue} once ready; {type: 'rendered', id, code
+// (the sample count, or the module's negative code), fault (an effect file's, "LINE:COLUMN:
+// message"), samples, file, picture, ms}; {type: 'checked', id, fault}; {type: 'error', id,
+// message}.
 import { instance } from './module.mjs';
 import { spectrogram } from './spectrogram.mjs';
 
@@ -18,10 +22,21 @@ function string(at, s) {
   return at;
 }
 
-function render(m) {
-  const startMs = performance.now();
-  const code = mod._vornaby_render(m.pulldown, m.item, string(cpuName, m.cpu), string(speakerName, m.speaker));
-  if (code < 0) return { type: 'rendered', id: m.id, code };
+// `call` with the UTF-8 bytes of `text` in the module's memory, and their count.
+function withText(text, call) {
+  const bytes = new TextEncoder().encode(text);
+  const at = mod._malloc(Math.max(1, bytes.length));
+  try {
+    mod.HEAPU8.set(bytes, at);
+    return call(at, bytes.length);
+  } finally {
+    mod._free(at);
+  }
+}
+
+// The last render's samples, and its file and picture if asked for.
+function rendered(m, code, startMs) {
+  if (code < 0) return { type: 'rendered', id: m.id, code, fault: code === -5 ? mod.UTF8ToString(mod._vornaby_fault()) : null };
   const at = mod._vornaby_rendered_samples() >> 2;
   const samples = mod.HEAPF32.slice(at, at + code);
   const ms = performance.now() - startMs;
@@ -34,6 +49,15 @@ function render(m) {
   return { type: 'rendered', id: m.id, code, samples, file, picture, ms };
 }
 
+function render(m) {
+  const startMs = performance.now();
+  const cpu = string(cpuName, m.cpu), speaker = string(speakerName, m.speaker);
+  const code = m.type === 'render'
+    ? mod._vornaby_render(m.pulldown, m.item, cpu, speaker)
+    : withText(m.source, (at, size) => mod._vornaby_render_vfx(at, size, cpu, speaker));
+  return rendered(m, code, startMs);
+}
+
 onmessage = async (e) => {
   const m = e.data;
   try {
@@ -42,10 +66,13 @@ onmessage = async (e) => {
       cpuName = mod._malloc(64);
       speakerName = mod._malloc(64);
       postMessage({ type: 'catalogue', catalogue: JSON.parse(mod.UTF8ToString(mod._vornaby_catalogue())) });
-    } else if (m.type === 'render') {
+    } else if (m.type === 'render' || m.type === 'render-vfx') {
       const r = render(m);
       const transfer = [r.samples?.buffer, r.file?.buffer, r.picture?.buffer].filter(Boolean);
       postMessage(r, transfer);
+    } else if (m.type === 'check-vfx') {
+      const code = withText(m.source, (at, size) => mod._vornaby_check_vfx(at, size));
+      postMessage({ type: 'checked', id: m.id, fault: code < 0 ? mod.UTF8ToString(mod._vornaby_fault()) : null });
     }
   } catch (error) {
     postMessage({ type: 'error', id: m.id, message: error.message });

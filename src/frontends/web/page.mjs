@@ -5,7 +5,10 @@
 // catalogue-worker.mjs); the demo's samples go from its worker to the audio worklet directly.
 // Options in the address fragment, joined by &: cpu=486dx2-66 (a CPU preset), speaker=cone |
 // piezo | ideal, volume=DB (-60 to 12), mute, play=NAME (the catalogue opens on that effect),
-// rate=44100 (asks the audio context for another rate, which makes the worklet resample).
+// vfx=TEXT or vfxz=TEXT (an effect file for the editor: effect-link.mjs), rate=44100 (asks
+// the audio context for another rate, which makes the worklet resample).
+import { Editor } from './editor.mjs';
+import { effectFrom, effectParameter, kMaxAddressLength } from './effect-link.mjs';
 
 const kRate = 48000;
 const kShift = 1, kAlt = 4; // modifier bits of vornaby_key
@@ -19,6 +22,8 @@ const flacButton = $('download-flac'), shareLink = $('share'), catalogueStatus =
 const picture = $('picture'), pictureCaption = $('picture-caption'), spectrogram = $('spectrogram');
 const cpuSelect = $('cpu'), speakerSelect = $('speaker'), volumeInput = $('volume'), volumeValue = $('volume-value');
 const muteInput = $('mute'), fullscreenButton = $('fullscreen');
+const effectPlay = $('vfx-play'), effectDownload = $('vfx-download'), effectFlac = $('vfx-download-flac');
+const effectShare = $('vfx-share'), editorStatus = $('editor-status');
 
 // What tests and measurements read; nothing on the page depends on it.
 const probe = { ready: null, firstFrameMs: null, runs: 0, lastStatus: null, running: false, catalogueItems: 0 };
@@ -457,6 +462,7 @@ for (const [select, name, fallback] of [[cpuSelect, 'cpu', () => cpuSelect.optio
   select.addEventListener('change', () => {
     setOption(name, select.value === fallback() ? '' : select.value);
     updateShare();
+    updateEffectLink();
     // The demo starts again on the new machine.
     if (probe.running) startDemo();
   });
@@ -465,6 +471,7 @@ volumeInput.addEventListener('input', () => {
   setOption('volume', volumeInput.value === '0' ? '' : volumeInput.value);
   volumeValue.textContent = `${volumeInput.value} dB`;
   sound.applyVolume();
+  updateEffectLink();
 });
 muteInput.addEventListener('change', () => {
   const p = params();
@@ -474,17 +481,19 @@ muteInput.addEventListener('change', () => {
   sound.applyVolume();
 });
 
-// --- the catalogue -------------------------------------------------------------------------
+// --- renders, in the catalogue's worker ---------------------------------------------------
 const renders = new Map();
 let renderId = 0;
-function renderChosen(file, withPicture = true) {
-  const { pulldown, item } = chosen();
+// Sends `message` (a render or a check) to the catalogue's worker, on the preset and the
+// speaker of the address, its picture asked for; resolves to the worker's answer, or to
+// {code: null, failure} where the worker failed.
+function ask(message) {
   const id = ++renderId;
   return new Promise((resolve) => {
     renders.set(id, resolve);
     catalogueWorker.postMessage({
-      type: 'render', id, pulldown, item, cpu: option('cpu'), speaker: option('speaker'), file,
-      picture: withPicture ? { width: spectrogram.width, height: spectrogram.height } : null,
+      ...message, id, cpu: option('cpu'), speaker: option('speaker'),
+      picture: { width: spectrogram.width, height: spectrogram.height },
     });
   });
 }
@@ -492,15 +501,37 @@ function renderChosen(file, withPicture = true) {
 function catalogueMessage(m) {
   if (m.type === 'catalogue') {
     fillCatalogue(m.catalogue);
-  } else if (m.type === 'rendered') {
+  } else if (m.type === 'rendered' || m.type === 'checked') {
     renders.get(m.id)?.(m);
     renders.delete(m.id);
   } else if (m.type === 'error') {
-    catalogueStatus.textContent = `The catalogue failed: ${m.message}.`;
-    renders.get(m.id)?.({ code: -5 });
+    renders.get(m.id)?.({ code: null, failure: `The render failed: ${m.message}.` });
+    renders.delete(m.id);
   }
 }
 
+// A render's spectrogram under the catalogue and the editor, `what` named in its caption.
+function drawPicture(r, what) {
+  const context = spectrogram.getContext('2d');
+  context.putImageData(new ImageData(r.picture, spectrogram.width, spectrogram.height), 0, 0);
+  const caption = `${what}: ${(r.code / kRate).toFixed(2)} s across, 0 to 20 kHz up, -100 to 0 dBFS from black to white`;
+  pictureCaption.textContent = caption;
+  spectrogram.setAttribute('aria-label', `Spectrogram of ${caption}`);
+  picture.hidden = false;
+  probe.lastRenderMs = r.ms;
+}
+
+// A render's file saved under `name`.
+function save(bytes, name, type) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+const kFileTypes = { wav: 'audio/wav', flac: 'audio/flac' };
+
+// --- the catalogue -------------------------------------------------------------------------
 function fillCatalogue(catalogue) {
   fillPickers(catalogue.cpus);
   catalogue.pulldowns.forEach((p, pi) => {
@@ -515,6 +546,7 @@ function fillCatalogue(catalogue) {
   });
   probe.catalogueItems = catalogue.pulldowns.reduce((n, p) => n + p.items.length, 0);
   itemSelect.disabled = false;
+  effectPlay.disabled = effectDownload.disabled = effectFlac.disabled = false;
   openShared();
   updateButtons();
   catalogueReady();
@@ -562,21 +594,15 @@ window.addEventListener('hashchange', () => {
 
 // Renders the chosen item and draws its picture; null, said on the page, when it cannot be.
 async function showRender(file) {
-  const { routine } = chosen();
-  const r = await renderChosen(file);
-  if (r.code < 0) {
-    catalogueStatus.textContent = r.code === -5 ? catalogueStatus.textContent
-      : `${optionError(r.code, option('cpu'), option('speaker')) ?? 'This item plays nothing'}.`;
+  const { pulldown, item, routine } = chosen();
+  const r = await ask({ type: 'render', pulldown, item, file });
+  if (r.code === null || r.code < 0) {
+    catalogueStatus.textContent = r.failure
+      ?? `${optionError(r.code, option('cpu'), option('speaker')) ?? 'This item plays nothing'}.`;
     picture.hidden = true;
     return null;
   }
-  const context = spectrogram.getContext('2d');
-  context.putImageData(new ImageData(r.picture, spectrogram.width, spectrogram.height), 0, 0);
-  const caption = `${routine}: ${(r.code / kRate).toFixed(2)} s across, 0 to 20 kHz up, -100 to 0 dBFS from black to white`;
-  pictureCaption.textContent = caption;
-  spectrogram.setAttribute('aria-label', `Spectrogram of ${caption}`);
-  picture.hidden = false;
-  probe.lastRenderMs = r.ms;
+  drawPicture(r, routine);
   return { ...r, routine };
 }
 
@@ -596,18 +622,98 @@ playButton.addEventListener('click', async () => {
   sound.playClip(r.samples);
   catalogueStatus.textContent = `${r.routine}: ${(r.code / kRate).toFixed(2)} s`;
 });
-for (const [button, kind, type] of [[downloadButton, 'wav', 'audio/wav'], [flacButton, 'flac', 'audio/flac']]) {
+for (const [button, kind] of [[downloadButton, 'wav'], [flacButton, 'flac']]) {
   button.addEventListener('click', async () => {
     const r = await showRender(kind);
     if (!r) return;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([r.file], { type }));
-    link.download = `${r.routine}.${kind}`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    catalogueStatus.textContent = `${link.download}: ${r.file.length} bytes`;
+    save(r.file, `${r.routine}.${kind}`, kFileTypes[kind]);
+    catalogueStatus.textContent = `${r.routine}.${kind}: ${r.file.length} bytes`;
   });
 }
+
+// --- the editor ----------------------------------------------------------------------------
+const editor = new Editor({
+  source: $('source'), gutter: $('gutter'), band: $('fault-band'), examples: $('example'), status: editorStatus,
+  check: async (source) => (await ask({ type: 'check-vfx', source })).fault ?? null,
+  changed: () => updateEffectLink(),
+});
+probe.editor = editor;
+
+// Renders the editor's file and draws its picture; null, said on the page (a fault at its
+// line), when it cannot be.
+async function renderEffect(file) {
+  const name = `${editor.name}.vfx`;
+  editorStatus.textContent = `Rendering ${name}…`;
+  const r = await ask({ type: 'render-vfx', source: editor.text, file });
+  if (r.code === null || r.code < 0) {
+    if (r.code === -5) editor.showFault(r.fault);
+    else editorStatus.textContent = r.failure ?? `${optionError(r.code, option('cpu'), option('speaker'))}.`;
+    picture.hidden = true;
+    return null;
+  }
+  editor.clearFault();
+  drawPicture(r, name);
+  return { ...r, name };
+}
+effectPlay.addEventListener('click', async () => {
+  const open = sound.open(); // within the gesture
+  const r = await renderEffect(null);
+  if (!r) return;
+  const length = `${r.name}: ${(r.code / kRate).toFixed(2)} s`;
+  if (!(await open)) {
+    editorStatus.textContent = `${length}; sound is off: ${sound.failure}.`;
+    return;
+  }
+  sound.playClip(r.samples);
+  editorStatus.textContent = length;
+});
+for (const [button, kind] of [[effectDownload, 'wav'], [effectFlac, 'flac']]) {
+  button.addEventListener('click', async () => {
+    const r = await renderEffect(kind);
+    if (!r) return;
+    save(r.file, `${editor.name}.${kind}`, kFileTypes[kind]);
+    editorStatus.textContent = `${editor.name}.${kind}: ${r.file.length} bytes`;
+  });
+}
+
+// The share link: the file in the address with the preset, speaker and volume, or, past the
+// length an address may have, no link and the reason.
+let linkVersion = 0;
+async function updateEffectLink() {
+  const version = ++linkVersion;
+  const [name, value] = await effectParameter(editor.text);
+  if (version !== linkVersion) return; // the text changed meanwhile
+  const p = new URLSearchParams([[name, value]]);
+  for (const o of ['cpu', 'speaker', 'volume']) if (option(o)) p.set(o, option(o));
+  const address = new URL(`#${p}`, location.href).href;
+  const fits = address.length <= kMaxAddressLength;
+  effectShare.hidden = !fits;
+  effectShare.href = fits ? address : '#';
+  $('vfx-share-note').textContent = fits ? ''
+    : `No link: this file's address would be ${address.length} characters, past the ${kMaxAddressLength} every browser takes.`;
+}
+
+// #vfx=TEXT or #vfxz=TEXT: the editor opens on that file.
+async function openSharedEffect() {
+  let text;
+  try {
+    text = await effectFrom(params());
+  } catch (error) {
+    editorStatus.textContent = `The link's effect file cannot be read: ${error.message}.`;
+    return false;
+  }
+  if (text === null) return false;
+  editor.set(text, 'effect');
+  editorStatus.textContent = 'The effect file of the link is in the editor: press Play to hear it.';
+  $('editor').scrollIntoView();
+  return true;
+}
+window.addEventListener('hashchange', () => {
+  if (params().has('vfx') || params().has('vfxz')) openSharedEffect();
+});
+openSharedEffect().then((opened) => editor.offerExamples(!opened)).catch((error) => {
+  editorStatus.textContent = `The examples could not be loaded: ${error.message}.`;
+});
 
 // --- start -------------------------------------------------------------------------------
 let catalogueDone = false;

@@ -3,12 +3,18 @@
 // offline. Every request goes to the network first, which keeps the module and its scripts
 // of one build together, and the copy answers when the network does not.
 const kCache = 'vornaby-site';
-const kFiles = ['./', 'index.html', 'page.mjs', 'demo-worker.mjs', 'catalogue-worker.mjs', 'module.mjs',
-  'spectrogram.mjs', 'worklet.js', 'vornaby.js', 'vornaby.wasm', 'manifest.webmanifest', 'icon.svg'];
+const kFiles = ['./', 'index.html', 'page.mjs', 'editor.mjs', 'effect-link.mjs', 'demo-worker.mjs',
+  'catalogue-worker.mjs', 'module.mjs', 'spectrogram.mjs', 'worklet.js', 'vornaby.js', 'vornaby.wasm',
+  'manifest.webmanifest', 'icon.svg', 'examples/index.json'];
 
-self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
-});
+// The site's files and the examples its list names.
+async function install() {
+  const cache = await caches.open(kCache);
+  await cache.addAll(kFiles);
+  const examples = await (await cache.match('examples/index.json')).json();
+  await cache.addAll(examples.map((name) => `examples/${encodeURIComponent(name)}`));
+}
+self.addEventListener('install', (e) => e.waitUntil(install().then(() => self.skipWaiting())));
 self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
 
 self.addEventListener('fetch', (e) => {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading an effect file into a program that runs.
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 #include "program/vfx/program.h"
@@ -9,6 +10,9 @@ namespace vfx {
 
 // Blocks inside blocks go at most this deep, and so do parentheses and signs in a value.
 inline constexpr int kMaxNesting = 32;
+
+// The largest effect file read: a larger one is refused before it is parsed.
+inline constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 // The program `text` says, or a SyntaxError at the first fault: of the text itself, of the
 // grammar, of a name (undeclared, declared twice, a constant or a loop's counter set, a word
