@@ -19,7 +19,8 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (x, digits = 1) => (x === undefined || x === null || Number.isNaN(x) ? '-' : x.toFixed(digits));
 
 let pageBytes = 0, pageGz = 0;
-for (const f of readdirSync(dir).sort()) {
+for (const f of readdirSync(dir, { recursive: true }).sort()) {
+  if (!statSync(join(dir, f)).isFile()) continue;
   const bytes = readFileSync(join(dir, f));
   const gz = gzipSync(bytes, { level: 9 }).length;
   if (f.startsWith('vornaby.')) console.log(`${f.padEnd(16)} ${String(statSync(join(dir, f)).size).padStart(7)} bytes, ${gz} gzipped`);

@@ -30,6 +30,7 @@ export class Editor {
     this.faultOf = null; // the text the fault shown was found in
     this.lines = 0;
     this.checking = 0;
+    this.loading = 0; // the last load of an example asked for: an earlier one that ends later is dropped
     source.addEventListener('input', () => this.edited());
     source.addEventListener('scroll', () => this.follow());
     examples.addEventListener('change', () => this.pickExample());
@@ -62,11 +63,16 @@ export class Editor {
     if (fillEditor && names.length) await this.loadExample(names[0]);
   }
 
+  // True when the example is in the editor, false when another load or an edit came first.
   async loadExample(name) {
+    const id = ++this.loading;
     const response = await fetch(new URL(`examples/${encodeURIComponent(name)}`, import.meta.url));
     if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
-    this.set(await response.text(), name.replace(/\.vfx$/i, ''));
+    const text = await response.text();
+    if (id !== this.loading) return false;
+    this.set(text, name.replace(/\.vfx$/i, ''));
     this.examples.value = name;
+    return true;
   }
 
   async pickExample() {
@@ -77,14 +83,14 @@ export class Editor {
       return;
     }
     try {
-      await this.loadExample(name);
-      this.status.textContent = `${name} is in the editor: press Play to hear it.`;
+      if (await this.loadExample(name)) this.status.textContent = `${name} is in the editor: press Play to hear it.`;
     } catch (error) {
       this.status.textContent = `The example could not be loaded: ${error.message}.`;
     }
   }
 
   edited() {
+    ++this.loading;
     this.examples.value = '';
     this.numberLines();
     this.changed();
