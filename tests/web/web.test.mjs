@@ -335,8 +335,7 @@ function tests(name) {
   async function pickExample(page, name) {
     await page.waitFor(() => document.getElementById('example').options.length > 1);
     await page.select('#example', name);
-    await page.waitFor((n) => document.getElementById('source').value.length > 0 &&
-      document.getElementById('example').value === n, name);
+    await page.waitFor((n) => document.getElementById('editor-status').textContent.startsWith(`${n} is in the editor`), name);
   }
   const editorStatus = (page) => text(page, '#editor-status');
 

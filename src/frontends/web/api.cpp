@@ -2,6 +2,7 @@
 // The C functions the page's workers call (exported to JavaScript; docs/web.md lists them).
 #include <emscripten.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,21 @@ EM_JS(void, page_show, (const std::uint8_t* rgb, int width, int height, int firs
   Module.page.show(HEAPU8.subarray(rgb + first_row * width * 3, rgb + (first_row + rows) * width * 3), width,
                    height, first_row, rows);
 });
+// The pictures of the four quarters of the blink cycle (`pictures`, their rows from `first_row`
+// on, `rows` of them) with their `ids` and times (web::Blink), for the page to show meanwhile.
+EM_JS(void, page_blink,
+      (const std::uint8_t* const* pictures, const int* ids, int width, int first_row, int rows,
+       int next_quarter, double next_turn_ms, double quarter_ms),
+      {
+        const bands = [];
+        for (let q = 0; q < 4; q++) {
+          const at = HEAPU32[(pictures >> 2) + q] + first_row * width * 3;
+          bands.push(HEAPU8.subarray(at, at + rows * width * 3));
+        }
+        Module.page.blink(bands, Array.from(HEAP32.subarray(ids >> 2, (ids >> 2) + 4)), width, first_row,
+                          rows, next_quarter, next_turn_ms, quarter_ms);
+      });
+EM_JS(int, page_blink_quarter, (), { return Module.page.blinkQuarter(); });
 // Gives the browser up to `ms` milliseconds: the worklet's next report or a key ends the wait
 // sooner (Module.page.wait's promise).
 EM_ASYNC_JS(void, page_wait, (double ms), { await Module.page.wait(ms); });
@@ -47,6 +63,13 @@ class JsPage final : public web::Page {
   void show(const vga::Frame& picture, int first_row, int rows) override {
     page_show(picture.rgb.data(), picture.width, picture.height, first_row, rows);
   }
+  void blink(const web::Blink& b) override {
+    std::array<const std::uint8_t*, 4> pictures{};
+    for (std::size_t q = 0; q < 4; ++q) pictures[q] = b.turns.pictures[q]->rgb.data();
+    page_blink(pictures.data(), b.turns.ids.data(), b.turns.pictures[0]->width, b.turns.first_row,
+               b.turns.rows, b.next_quarter, b.next_turn_ms, b.quarter_ms);
+  }
+  int blink_quarter() override { return page_blink_quarter(); }
 };
 
 // One demo run.

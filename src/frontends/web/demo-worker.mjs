@@ -42,6 +42,7 @@ const output = {
   hadQueue: false,
   wake: null,
   quietSince: null,
+  quietTimer: 0,
   asleep: false, // the page was told the output may sleep
 
 };
@@ -63,17 +64,22 @@ function flush() {
   if (output.port) output.port.postMessage({ type: 'stream', samples, run: run.id }, [samples.buffer]);
 }
 
-// Called at each wait: tells the page when the output has had nothing to play for kQuietMs.
+// Called at each wait: tells the page when the output has had nothing to play for kQuietMs,
+// by a timer of its own, since a wait at rest may last longer than that.
 function noteQuiet() {
+  clearTimeout(output.quietTimer);
   if (!output.port || output.asleep || output.pending.length || played() < output.sent) {
     output.quietSince = null;
     return;
   }
   output.quietSince ??= performance.now();
-  if (performance.now() - output.quietSince >= kQuietMs) {
-    output.asleep = true;
-    postMessage({ type: 'quiet' });
+  const leftMs = kQuietMs - (performance.now() - output.quietSince);
+  if (leftMs > 0) {
+    output.quietTimer = setTimeout(noteQuiet, Math.ceil(leftMs));
+    return;
   }
+  output.asleep = true;
+  postMessage({ type: 'quiet' });
 }
 
 function played() {
@@ -136,11 +142,55 @@ function draw(rgb, width, height, firstRow, rows) {
   context2d.putImageData(band, 0, firstRow);
 }
 
+function toImage(rgb, width, rows) {
+  const image = new ImageData(width, rows);
+  const rgba = image.data;
+  for (let s = 0, d = 0; s < rgb.length; s += 3, d += 4) {
+    rgba[d] = rgb[s];
+    rgba[d + 1] = rgb[s + 1];
+    rgba[d + 2] = rgb[s + 2];
+    rgba[d + 3] = 255;
+  }
+  return image;
+}
+
+// The turns of the cursor and blinking text while the demo waits for a key (page.blink), shown
+// here on the demo's clock so that the module sleeps through them.
+function startBlink(bands, ids, width, firstRow, rows, nextQuarter, nextTurnMs, quarterMs) {
+  const images = [];
+  for (let q = 0; q < 4; q++) {
+    const same = ids.indexOf(ids[q]);
+    images.push(same < q ? images[same] : toImage(bands[q], width, rows));
+  }
+  // The picture on the canvas is that of the quarter before the next turn.
+  const quarter = (nextQuarter + 3) % 4;
+  return { images, ids, firstRow, nextQuarter, nextTurnMs, quarterMs, atMs: demoNow(), quarter, timer: 0 };
+}
+
+// Shows the quarter the clock is in; then, unless `last`, waits for the next turn.
+function blinkTick(blink, last) {
+  const sinceTurn = demoNow() - blink.atMs - blink.nextTurnMs;
+  const quarter = sinceTurn < 0 ? (blink.nextQuarter + 3) % 4 : (blink.nextQuarter + Math.floor(sinceTurn / blink.quarterMs)) % 4;
+  if (blink.ids[quarter] !== blink.ids[blink.quarter] && context2d) {
+    context2d.putImageData(blink.images[quarter], 0, blink.firstRow);
+    shows++;
+  }
+  blink.quarter = quarter;
+  clearTimeout(blink.timer);
+  if (last) return;
+  const untilTurn = sinceTurn < 0 ? -sinceTurn : blink.quarterMs - (sinceTurn % blink.quarterMs);
+  blink.timer = setTimeout(() => blinkTick(blink, false), Math.max(1, Math.ceil(untilTurn)));
+}
+
 async function start(cpu, speaker) {
   // A run still going (a restart) is left where it waits: its promises never resolve.
-  if (run) run.abandoned = true;
+  if (run) {
+    run.abandoned = true;
+    if (run.blink) clearTimeout(run.blink.timer);
+    run.blink = null;
+  }
   const id = (run?.id ?? 0) + 1;
-  const me = { id, abandoned: false, shown: false, mod: null, keyName: 0 };
+  const me = { id, abandoned: false, shown: false, mod: null, keyName: 0, blink: null, blinkQuarter: 0 };
   run = me;
   output.sent = 0;
   output.pending = [];
@@ -170,6 +220,12 @@ async function start(cpu, speaker) {
         postMessage({ type: 'frame-shown' });
       }
     },
+    blink(...turns) {
+      if (me.abandoned) return;
+      me.blink = startBlink(...turns);
+      blinkTick(me.blink, false);
+    },
+    blinkQuarter: () => me.blinkQuarter,
     wait(ms) {
       if (!me.abandoned) {
         flush();
@@ -182,6 +238,11 @@ async function start(cpu, speaker) {
           clearTimeout(timer);
           if (output.wake === done) output.wake = null;
           if (me.wake === done) me.wake = null;
+          if (me.blink) {
+            blinkTick(me.blink, true);
+            me.blinkQuarter = me.blink.quarter;
+            me.blink = null;
+          }
           if (me.abandoned) return;
           if (pause.paused) pause.resume = done;
           else resolve();

@@ -31,6 +31,21 @@ class FrameView {
   int first_changed_row() const { return first_changed_; }
   int changed_rows() const { return changed_rows_; }
 
+  // What the screen last updated shows by itself while it stays as it is, a picture for each
+  // quarter of the blink cycle (8 VGA frames: vga/blink.h), from the quarter that begins at
+  // frame 0: the cursor's two phases and blinking text's two.
+  struct Turns {
+    std::array<const vga::Frame*, 4> pictures{};
+    std::array<int, 4> ids{};  // the same number where two quarters show the same picture
+    int first_row = 0;         // the rows in which the pictures differ
+    int rows = 0;              // none: nothing turns
+  };
+  // Draws the pictures not drawn yet; valid until the next update.
+  Turns turns(const pc::TextScreen& screen);
+  // The page shows the picture of `quarter` (0 to 3) of the last turns() now: the next update
+  // sends what differs from it.
+  void shown_as(int quarter);
+
  private:
   vga::Frame frame_;
   std::array<vga::Frame, 4> phases_;  // by blink phase: bit 0 text shown, bit 1 cursor shown

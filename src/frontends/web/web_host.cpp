@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dsp/format.h"
+#include "vga/blink.h"
 
 namespace web {
 
@@ -26,6 +27,7 @@ void WebHost::take_keys(pc::Machine& machine) {
 }
 
 void WebHost::show(const pc::Machine& machine) {
+  if (catching_up_) return;
   if (view_.update(machine.screen(), machine.now(), 1) && view_.changed_rows() > 0)
     page_.show(view_.picture(), view_.first_changed_row(), view_.changed_rows());
 }
@@ -59,19 +61,29 @@ void WebHost::wait_for_key(pc::Machine& machine) {
     return;
   }
   resting_ = true;
-  // Until the cursor or blinking text next turns, or a key comes.
-  const pc::VTime turn = view_.next_change();
-  const double turn_ms = turn > machine.now() ? pc::to_ms(turn - machine.now()) : 0;
+  // The page shows the turns of the cursor and of blinking text on its own clock meanwhile.
+  const FrameView::Turns turns = view_.turns(machine.screen());
+  const bool blinking = turns.rows > 0;
+  if (blinking) {
+    const pc::VTime next = vga::next_blink_change(machine.now());
+    constexpr std::uint64_t kQuarter = vga::kCursorBlinkFrames / 2;
+    page_.blink({.turns = turns,
+                 .next_quarter = static_cast<int>(vga::frame_at(next) / kQuarter % 4),
+                 .next_turn_ms = pc::to_ms(next - machine.now()),
+                 .quarter_ms = 1000.0 * kQuarter * vga::kDotsPerFrame / vga::kDotClockHz});
+  }
   const double start = page_.now_ms();
-  page_.wait(std::clamp(turn_ms, 1.0, kMaxKeyWaitMs));
+  page_.wait(kMaxKeyWaitMs);
+  if (blinking) view_.shown_as(page_.blink_quarter());
   // Virtual time follows the page's clock while the program waits; the syncs on the way
-  // drain the speaker, show its turns and take the keys that came.
+  // drain the speaker and take the keys that came, and show nothing: the turns they pass
+  // were the page's. What differs from the page's last picture is shown once, at the end.
   const double elapsed_ms = std::max(0.0, page_.now_ms() - start);
-  pc::VTime span = pc::from_ns(static_cast<std::uint64_t>(std::llround(elapsed_ms * 1e6)));
-  // A wait that ran its course reaches the turn, whatever the rounding of the clocks.
-  if (elapsed_ms >= turn_ms && turn > machine.now()) span = std::max(span, turn - machine.now());
-  machine.idle(span);
+  catching_up_ = true;
+  machine.idle(static_cast<pc::VTime>(std::llround(elapsed_ms * static_cast<double>(pc::kUnitsPerMs))));
+  catching_up_ = false;
   take_keys(machine);
+  show(machine);
   waiting_ = false;
 }
 

@@ -12,6 +12,17 @@
 
 namespace web {
 
+// The turns of the cursor and of blinking text while the program waits for a key, for the
+// page to show on its own clock: a picture for each quarter of the blink cycle (FrameView::Turns:
+// only their rows from `first_row` on, `rows` of them, differ), the quarter that begins at the
+// next turn, `next_turn_ms` from now, and the length of a quarter.
+struct Blink {
+  FrameView::Turns turns;
+  int next_quarter = 0;
+  double next_turn_ms = 0;
+  double quarter_ms = 0;
+};
+
 // What the host needs of the page around the module: the sound output, the screen and the
 // browser's event loop.
 class Page {
@@ -32,6 +43,11 @@ class Page {
   // Shows a new picture of the screen (vga::scale's 4:3 frame, 720 x 540), of which `rows`
   // rows from `first_row` on differ from the last one shown.
   virtual void show(const vga::Frame& picture, int first_row, int rows) = 0;
+  // Shows the screen's turns, each at its time by the page's clock, until the wait that
+  // follows ends.
+  virtual void blink(const Blink& blink) = 0;
+  // The quarter of the blink cycle whose picture the page showed when that wait ended.
+  virtual int blink_quarter() = 0;
 };
 
 // A session's front end in a browser page. As the session's sink it passes the heard samples
@@ -40,11 +56,13 @@ class Page {
 // played: the program runs at most the page's lead ahead of it. While the program waits for a
 // key, the sound's decay plays out as any sound does; then virtual time follows the page's
 // clock and the silence made meanwhile is not sent, so that the worklet holds nothing before
-// the sound of the next key.
+// the sound of the next key; the page shows the cursor's turns meanwhile, and the program
+// waits on, with nothing to do, until a key comes or kMaxKeyWaitMs pass.
 class WebHost final : public pc::Host, public dsp::SampleSink {
  public:
-  // The longest a wait for a key gives the browser at once, when nothing on the screen turns.
-  static constexpr double kMaxKeyWaitMs = 500;
+  // The longest a wait for a key gives the browser at once: virtual time catches up with the
+  // page's clock at least this often, so that a key meets little to catch up.
+  static constexpr double kMaxKeyWaitMs = 1000;
 
   explicit WebHost(Page& page) : page_(page) {}
 
@@ -68,9 +86,10 @@ class WebHost final : public pc::Host, public dsp::SampleSink {
   std::deque<std::uint16_t> keys_;
   std::uint64_t written_ = 0;
   std::uint64_t dropped_ = 0;
-  bool waiting_ = false;   // within wait_for_key
-  bool sounding_ = false;  // the last samples were not all silence
-  bool resting_ = false;   // waiting for a key in silence, until the program runs on
+  bool waiting_ = false;      // within wait_for_key
+  bool sounding_ = false;     // the last samples were not all silence
+  bool resting_ = false;      // waiting for a key in silence, until the program runs on
+  bool catching_up_ = false;  // virtual time catches up with the page's clock after a wait
 };
 
 }  // namespace web

@@ -15,6 +15,8 @@
 #include "session/render.h"
 #include "session/session.h"
 #include "vga/blink.h"
+#include "vga/rasterizer.h"
+#include "vga/scale.h"
 
 namespace {
 
@@ -46,6 +48,19 @@ class FakePage final : public web::Page {
     shown = picture;
     bands.push_back({first_row, rows});
   }
+  void blink(const web::Blink& b) override {
+    blinks.push_back(b);
+    blink_at_ms_ = clock_ms;
+    for (std::size_t q = 0; q < 4; ++q) blink_pictures[q] = *b.turns.pictures[q];
+  }
+  // The quarter its clock is in, or `quarter_shown` where set.
+  int blink_quarter() override {
+    if (quarter_shown >= 0) return quarter_shown;
+    const web::Blink& b = blinks.back();
+    const double since_turn_ms = clock_ms - blink_at_ms_ - b.next_turn_ms;
+    if (since_turn_ms < 0) return (b.next_quarter + 3) % 4;
+    return (b.next_quarter + static_cast<int>(since_turn_ms / b.quarter_ms)) % 4;
+  }
 
   double clock_ms = 0;
   double stall_from_ms = 0, stall_until_ms = 0;
@@ -54,8 +69,12 @@ class FakePage final : public web::Page {
   int waits = 0;
   vga::Frame shown;
   std::vector<std::pair<int, int>> bands;
+  std::vector<web::Blink> blinks;
+  std::array<vga::Frame, 4> blink_pictures;  // of the last blink
+  int quarter_shown = -1;
 
  private:
+  double blink_at_ms_ = 0;
   std::uint64_t played_ = 0;
   double taken_at_ms_ = 0;
 };
@@ -131,29 +150,92 @@ TEST(WebHost, KeysReachTheMachineAtTheNextSync) {
   EXPECT_EQ(keyboard.pop(), pc::keys::kAltX);
 }
 
-TEST(WebHost, WaitingForAKeyLetsThePagesTimePassUntilTheCursorTurns) {
+// The 4:3 picture of `screen` as the VGA shows it at `now`.
+vga::Frame picture_of(const pc::TextScreen& screen, pc::VTime now) {
+  vga::Frame frame;
+  vga::rasterize(screen, now, frame);
+  return vga::scale(frame, 1, true);
+}
+
+TEST(WebHost, WaitingForAKeyHandsThePageTheCursorsTurnsAndLetsItsTimePass) {
   WebRun run;
   pc::Machine& machine = run.session.machine();
   machine.screen().set_cursor(3, 4);
+  run.idle(pc::from_ms(30));  // into a quarter of the blink cycle
   const pc::VTime before = machine.now();
+  const double clock_before_ms = run.page.clock_ms;
   run.host.wait_for_key(machine);
-  // The first wait shows the screen and lasts until the cursor's next turn (the page's timer
-  // is not early), which the next wait shows.
-  const pc::VTime turn = vga::next_blink_change(before);
-  EXPECT_GE(machine.now(), turn);
-  EXPECT_LT(machine.now(), turn + pc::from_ms(1));
+  // The screen is shown once; the page gets the cursor's turns to show while it waits, and
+  // the program waits as long as a wait at rest may, virtual time following the page's clock
+  // without showing the turns it passes.
   ASSERT_EQ(run.page.bands.size(), 1u);
   EXPECT_EQ(run.page.bands[0], std::make_pair(0, 540));
-  EXPECT_FALSE(machine.keyboard().has_key());
-  run.host.wait_for_key(machine);
-  ASSERT_EQ(run.page.bands.size(), 2u);
-  // The turn changes the cursor's scan lines alone: rows 14 and 15 of text row 3 at 4:3.
-  EXPECT_EQ(run.page.bands[1].first, (3 * 16 + 14) * 540 / 400);
-  EXPECT_LE(run.page.bands[1].second, 4);
+  ASSERT_EQ(run.page.blinks.size(), 1u);
+  const web::Blink& b = run.page.blinks[0];
+  const pc::VTime turn = vga::next_blink_change(before);
+  EXPECT_NEAR(b.next_turn_ms, pc::to_ms(turn - before), 1e-6);
+  EXPECT_EQ(b.next_quarter, static_cast<int>(vga::frame_at(turn) / 8 % 4));
+  EXPECT_NEAR(b.quarter_ms, 8 / 70.0866 * 1000, 0.01);
+  // Each quarter's picture is the VGA's in that quarter: the cursor shown in the first and
+  // third, hidden in the others; they differ in the underline's rows of text row 3 alone.
+  for (int q = 0; q < 4; ++q)
+    EXPECT_EQ(run.page.blink_pictures[static_cast<std::size_t>(q)].rgb,
+              picture_of(machine.screen(), vga::frame_start(static_cast<std::uint64_t>(q) * 8)).rgb)
+        << "quarter " << q;
+  EXPECT_EQ(b.turns.ids[0], b.turns.ids[2]);
+  EXPECT_EQ(b.turns.ids[1], b.turns.ids[3]);
+  EXPECT_NE(b.turns.ids[0], b.turns.ids[1]);
+  EXPECT_EQ(b.turns.first_row, (3 * 16 + 14) * 540 / 400);
+  EXPECT_LE(b.turns.rows, 4);
+  EXPECT_NEAR(run.page.clock_ms - clock_before_ms, web::WebHost::kMaxKeyWaitMs, 1e-6);
+  EXPECT_NEAR(pc::to_ms(machine.now() - before), web::WebHost::kMaxKeyWaitMs, 1e-3);
   // A key typed meanwhile is in the keyboard's buffer when the wait returns.
+  EXPECT_FALSE(machine.keyboard().has_key());
   run.host.press(pc::keys::kEsc);
   run.host.wait_for_key(machine);
   EXPECT_TRUE(machine.keyboard().has_key());
+}
+
+// A page whose clock left it at another quarter than virtual time reached gets the rows that
+// differ, once, when the wait ends; one that showed the quarter reached gets nothing.
+TEST(WebHost, AWaitEndsWithThePicturesOfTheQuarterReached) {
+  WebRun run;
+  pc::Machine& machine = run.session.machine();
+  machine.screen().set_cursor(3, 4);
+  run.idle(pc::from_ms(30));
+  run.host.wait_for_key(machine);
+  const std::size_t bands = run.page.bands.size();
+  const int reached = static_cast<int>(vga::frame_at(machine.now()) / 8 % 4);
+  run.page.quarter_shown = (reached + 1) % 4;  // the cursor in the other phase
+  run.host.wait_for_key(machine);
+  const int reached_after = static_cast<int>(vga::frame_at(machine.now()) / 8 % 4);
+  ASSERT_NE(reached_after % 2, run.page.quarter_shown % 2) << "the fixture needs the phases apart";
+  ASSERT_EQ(run.page.bands.size(), bands + 1);
+  EXPECT_EQ(run.page.bands.back().first, (3 * 16 + 14) * 540 / 400);
+  EXPECT_EQ(run.page.shown.rgb, picture_of(machine.screen(), machine.now()).rgb);
+  run.page.quarter_shown = static_cast<int>(vga::frame_at(machine.now() + pc::from_ms(1000)) / 8 % 4);
+  run.host.wait_for_key(machine);
+  EXPECT_EQ(run.page.bands.size(), bands + 1);
+}
+
+// Blinking text and the cursor: four pictures, each the VGA's in its quarter, which differ
+// in the rows from the blinking cell's to the cursor's.
+TEST(WebHost, BlinkingTextTurnsWithTheCursor) {
+  WebRun run;
+  pc::Machine& machine = run.session.machine();
+  machine.screen().set_cursor(20, 0);
+  machine.screen().set(5, 10, {'B', 0x8E});
+  run.host.wait_for_key(machine);
+  ASSERT_EQ(run.page.blinks.size(), 1u);
+  const web::FrameView::Turns& t = run.page.blinks[0].turns;
+  for (std::size_t q = 0; q < 4; ++q) {
+    EXPECT_EQ(run.page.blink_pictures[q].rgb, picture_of(machine.screen(), vga::frame_start(q * 8)).rgb) << q;
+    for (std::size_t other = 0; other < q; ++other) EXPECT_NE(t.ids[q], t.ids[other]);
+  }
+  EXPECT_GE(t.first_row, 5 * 16 * 540 / 400);
+  EXPECT_LT(t.first_row, 6 * 16 * 540 / 400);
+  EXPECT_GT(t.first_row + t.rows, (20 * 16 + 14) * 540 / 400);
+  EXPECT_LE(t.first_row + t.rows, 21 * 16 * 540 / 400 + 1);
 }
 
 TEST(WebHost, AScreenWithNothingThatTurnsWaitsLongestAndShowsNothingNew) {
@@ -164,6 +246,7 @@ TEST(WebHost, AScreenWithNothingThatTurnsWaitsLongestAndShowsNothingNew) {
   run.host.wait_for_key(machine);
   EXPECT_NEAR(run.page.clock_ms, 2 * web::WebHost::kMaxKeyWaitMs, 1);
   EXPECT_EQ(run.page.bands.size(), 1u);
+  EXPECT_TRUE(run.page.blinks.empty());
 }
 
 // After an effect, the loudspeaker's decay reaches the page whole, paced as sound; then the
@@ -227,7 +310,7 @@ TEST(WebHost, TheDemoWaitsForKeysInPageTime) {
   run.session.attach(typist);
   EXPECT_EQ(run.session.run(shell::demo), 0);
   EXPECT_TRUE(typist.typed);
-  EXPECT_GT(typist.waits, 5);
+  EXPECT_GE(typist.waits, 2);
   EXPECT_LE(run.page.max_ahead, FakePage::kLead + kSyncSamples);
   // The run lasted as long as its sound and its silence at rest, less the lead queued at the
   // end and a sync or two of the decay, which plays out ahead of the clock.
