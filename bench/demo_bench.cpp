@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -17,19 +16,16 @@
 #include "program/shell/program.h"
 #include "session/session.h"
 #include "support/pty_run.h"
+#include "support/vornaby_binary.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string program() {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
-}
-
 // The program as a user starts it, on a pseudo-terminal.
 class PtyRun : public testing_support::PtyRun {
  public:
-  PtyRun() : testing_support::PtyRun("exec '" + program() + "'") {}
+  PtyRun() : testing_support::PtyRun("exec '" + testing_support::vornaby_binary() + "'") {}
 };
 
 // The status line is the last row drawn: once it is out, the first frame is complete.

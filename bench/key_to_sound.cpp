@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Key to sound on the live path: the demo in the terminal front end's live host, its input
-// from a pipe standing in for the terminal, its sound through the real sound-card sink on
+// Key to sound on the live path: the demo in the live loop over the terminal's surface, its
+// input from a pipe standing in for the terminal, its sound through the real sound-card sink on
 // SDL's disk driver (written to /dev/null) or its dummy one. Each press of Enter on SwansoN in
-// the open Voodoo pull-down starts a tone at once; the time from the key's read (the host
+// the open Voodoo pull-down starts a tone at once; the time from the key's read (the loop
 // hands it to the machine) and from its typing to the first non-zero sample leaving the
 // card's callback is taken, for keys typed at random moments after the effect (its sound
 // still dying away), just after a sync topped the ring up (the emulation a full lead ahead of
@@ -30,9 +30,11 @@
 #include <vector>
 
 #include "desktop/live_audio.h"
+#include "desktop/live_run.h"
 #include "desktop/signals.h"
-#include "frontends/terminal/live_host.h"
 #include "frontends/terminal/presenter.h"
+#include "frontends/terminal/terminal_surface.h"
+#include "pc/console.h"
 #include "program/shell/program.h"
 #include "session/session.h"
 
@@ -49,7 +51,7 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// A terminal on a pipe: the bench types into one end, the live host waits on and reads the
+// A terminal on a pipe: the bench types into one end, the live loop waits on and reads the
 // other as it would a terminal's; frames are made as for a terminal and dropped.
 class PipeTerminal final : public terminal::TerminalIo {
  public:
@@ -67,7 +69,7 @@ class PipeTerminal final : public terminal::TerminalIo {
     if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
       std::perror("key_to_sound: write"), std::exit(1);
   }
-  // When the host last read something.
+  // When the loop last read something.
   std::int64_t last_read_ns() const { return last_read_ns_.load(std::memory_order_acquire); }
 
   void present(const pc::TextScreen& screen) override { presenter_.update(screen, 30, 100); }
@@ -138,17 +140,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   desktop::DeviceSink& card = *sound.device();
-  session.sound_to(sound);
+  sound.attach(session);
   PipeTerminal terminal;
-  terminal::LiveHost host(
-      terminal, [&sound](pc::Machine& machine) { sound.sync(machine); }, sound.rest_for(session));
-  session.attach(host);
-  std::thread program([&session] {
-    try {
-      session.run(shell::demo);
-    } catch (const desktop::Interrupted&) {
-    }
-  });
+  terminal::TerminalSurface surface(terminal);
+  pc::Console console;
+  std::thread program([&] { desktop::run_live(session, surface, &sound, console, shell::demo); });
 
   std::this_thread::sleep_for(500ms);  // start-up to the main screen
   terminal.type("\r");                 // Voodoo opens on SwansoN

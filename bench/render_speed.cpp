@@ -35,6 +35,7 @@
 #include "session/keyless_host.h"
 #include "session/render.h"
 #include "session/session.h"
+#include "support/vornaby_binary.h"
 
 extern char** environ;
 
@@ -294,11 +295,12 @@ int main(int argc, char** argv) {
     if (r.name == "fx_expire") longest.push_back(r);
   const fs::path dir = fs::temp_directory_path() / ("vornaby-render-speed-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string binary = (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
+  const std::string binary = testing_support::vornaby_binary();
   const std::string out = (dir / "p").string();
 
+  // What the files hold: the loudspeaker's decay after each routine included.
   std::uint64_t samples = 0;
-  for (const Routine& r : routines) samples += synthesize(r, dsp::SpeakerModel::ideal);
+  for (const Routine& r : routines) samples += synthesize(r, g_speaker);
   const double audio_s = static_cast<double>(samples) / dsp::kSampleRate;
 
   const Stages stages = time_stages(routines, dir, runs);
@@ -328,7 +330,7 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
 
   std::printf(
-      "render --all (cone speaker): %zu routines, %.1f s of audio, best of %d (median for processes)\n",
+      "render --all (cone speaker): %zu routines, %.2f s of audio, best of %d (median for processes)\n",
       routines.size(), audio_s, runs);
   std::printf("start of a process (--version): %.1f ms\n", start.best);
   print_stages("one core, all routines", stages);

@@ -5,11 +5,11 @@
 // the block step alone, with AVX2 where the processor has it and with the baseline code;
 // rendering all 68 effects (what `render --all` does before writing files) and one typical
 // effect with and without the default model. Levels: under each model, the loudest effect's
-// peak and RMS, the median effect RMS and a steady 1 kHz tone's RMS, in dBFS.
+// peak and RMS, the median effect RMS and a steady 1 kHz tone's RMS, in dBFS; and every
+// effect's integrated loudness under cone and piezo, with its quartiles, in LUFS.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,38 +17,26 @@
 #include "dsp/block_filter.h"
 #include "dsp/format.h"
 #include "dsp/speaker_model.h"
-#include "dsp/speaker_synth.h"
 #include "program/effects/catalogue.h"
 #include "program/effects/names.h"
 #include "session/render.h"
+#include "support/loudness.h"
+#include "support/quartiles.h"
+#include "support/square_wave.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing_support::integrated_lufs;
+using testing_support::Quartiles;
+using testing_support::quartiles_of;
+using testing_support::square_tone;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 double dbfs(double x) { return 20 * std::log10(x); }
-
-// `seconds` of a mode-3 square wave of divisor d from silence.
-std::vector<float> tone(unsigned d, unsigned seconds) {
-  constexpr std::uint64_t kClock = dsp::kUnitsPerSecond / 1'193'181;
-  std::vector<std::uint64_t> edges;
-  const std::uint64_t end = std::uint64_t{seconds} * 1'193'181;
-  for (std::uint64_t c = 7; c < end;) {
-    edges.push_back(c * kClock);
-    c += (d + 1) / 2;
-    edges.push_back(c * kClock);
-    c += d / 2;
-  }
-  dsp::SpeakerSynth synth;
-  synth.add_edges(edges);
-  std::vector<float> out;
-  synth.finish(std::uint64_t{seconds} * dsp::kUnitsPerSecond, out);
-  return out;
-}
 
 std::vector<float> through(dsp::SpeakerModel model, const std::vector<float>& in) {
   dsp::SpeakerStage stage(model);
@@ -80,7 +68,7 @@ void stage_cost() {
   constexpr unsigned kSeconds = 10;
   constexpr int kRepeats = 20;
   for (unsigned d : {1193u, 18u}) {
-    const std::vector<float> in = tone(d, kSeconds);
+    const std::vector<float> in = square_tone(d, kSeconds * 1'000);
     std::vector<float> out;
     out.reserve(in.size() + 4096);
     double best = 1e9;
@@ -99,7 +87,7 @@ void stage_cost() {
 
 // The block step alone, with the instruction set picked at run time and with the baseline.
 void block_step_cost() {
-  const std::vector<float> in = tone(1193, 10);
+  const std::vector<float> in = square_tone(1193, 10'000);
   const std::size_t blocks = in.size() / dsp::BlockFilter::kBlock;
   std::vector<float> out(in.size());
   for (bool baseline : {false, true}) {
@@ -164,7 +152,7 @@ void effect_cost() {
 }
 
 void levels(const std::vector<Effect>& effects) {
-  const std::vector<float> one_khz = tone(1193, 2);
+  const std::vector<float> one_khz = square_tone(1193, 2'000);
   for (dsp::SpeakerModel model :
        {dsp::SpeakerModel::ideal, dsp::SpeakerModel::cone, dsp::SpeakerModel::piezo}) {
     double loudest = 0, loudest_rms = 0;
@@ -190,6 +178,55 @@ void levels(const std::vector<Effect>& effects) {
   }
 }
 
+// Integrated loudness (ITU-R BS.1770) of every effect as render makes it under cone and
+// piezo, and how it spreads over the effects that sound.
+void loudness() {
+  constexpr dsp::SpeakerModel kModels[] = {dsp::SpeakerModel::cone, dsp::SpeakerModel::piezo};
+  std::vector<double> lufs[std::size(kModels)];
+  std::printf("%-14s %10s %10s  (LUFS)\n", "effect", "cone", "piezo");
+  for (const effects::Pulldown& pulldown : effects::catalogue()) {
+    for (const effects::Item& item : pulldown.items) {
+      if (!item.routine) continue;
+      double figures[std::size(kModels)];
+      for (std::size_t m = 0; m < std::size(kModels); ++m)
+        figures[m] = integrated_lufs(
+            session::render_routine(item.routine, pc::default_cpu(), {.speaker = kModels[m]}));
+      std::printf("%-14s %10.2f %10.2f\n", item.routine_name, figures[0], figures[1]);
+      if (std::isinf(figures[0])) continue;  // plays nothing
+      for (std::size_t m = 0; m < std::size(kModels); ++m) lufs[m].push_back(figures[m]);
+    }
+  }
+  for (std::size_t m = 0; m < std::size(kModels); ++m) {
+    const Quartiles q = quartiles_of(lufs[m]);
+    std::printf(
+        "%-5s over %zu effects: min %.2f, Q1 %.2f, median %.2f, Q3 %.2f, max %.2f LUFS; IQR %.2f LU\n",
+        std::string(dsp::name_of(kModels[m])).c_str(), lufs[m].size(), q.min, q.q1, q.median, q.q3, q.max,
+        q.interquartile());
+  }
+}
+
+// How evenly loud the catalogue could be through a radiator held by its stiffness below a
+// corner (second order, Q 0.7, no resonant lift at all) with the piezo's drive low-pass:
+// the interquartile range of the effects' loudness against the corner.
+void spread_against_corner(const std::vector<Effect>& effects) {
+  using Kind = dsp::Section::Kind;
+  for (double corner_hz : {250.0, 500.0, 700.0, 1'000.0, 2'000.0, 3'500.0}) {
+    const dsp::Section sections[] = {{Kind::high_pass2, corner_hz, 0.7}, {Kind::low_pass1, 5'300}};
+    const dsp::BlockFilter unit(dsp::biquads_of(sections, dsp::kSampleRate));
+    std::vector<double> lufs;
+    for (const Effect& e : effects) {
+      dsp::BlockFilter filter = unit;
+      const std::size_t blocks = e.samples.size() / dsp::BlockFilter::kBlock;
+      std::vector<float> out(blocks * dsp::BlockFilter::kBlock);
+      filter.run(e.samples.data(), out.data(), blocks);
+      const double l = integrated_lufs(out);
+      if (!std::isinf(l)) lufs.push_back(l);
+    }
+    std::printf("stiffness below %.0f Hz: IQR %.2f LU over %zu effects\n", corner_hz,
+                quartiles_of(lufs).interquartile(), lufs.size());
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -201,4 +238,6 @@ int main() {
   render_cost(effects, render_s);
   effect_cost();
   levels(effects);
+  loudness();
+  spread_against_corner(effects);
 }

@@ -8,29 +8,18 @@
 
 #include "dsp/format.h"
 #include "dsp/speaker_synth.h"
+#include "pc/vtime.h"
+#include "support/square_wave.h"
 
 namespace {
 
-constexpr std::uint64_t kUnitsPerPitClock = dsp::kUnitsPerSecond / 1'193'181;
-
-// Edges of a mode-3 square wave of divisor d, from clock 0 for `seconds`.
-std::vector<std::uint64_t> square_edges(unsigned d, unsigned seconds) {
-  std::vector<std::uint64_t> edges;
-  const std::uint64_t end = std::uint64_t{seconds} * 1'193'181;
-  for (std::uint64_t c = 0; c < end;) {
-    edges.push_back(c * kUnitsPerPitClock);
-    c += (d + 1) / 2;
-    edges.push_back(c * kUnitsPerPitClock);
-    c += d / 2;
-  }
-  return edges;
-}
+using testing_support::square_edges;
 
 // Feeds the tone in 5 ms slices, as the machine's sync points do.
 void BM_Tone(benchmark::State& state) {
   constexpr unsigned kSeconds = 4;
   constexpr std::uint64_t kSlice = dsp::kUnitsPerSecond / 200;
-  const auto edges = square_edges(static_cast<unsigned>(state.range(0)), kSeconds);
+  const auto edges = square_edges(static_cast<unsigned>(state.range(0)), 0, kSeconds * pc::kPitHz);
   std::vector<float> out;
   out.reserve(kSeconds * dsp::kSampleRate + 1024);
   for (auto _ : state) {

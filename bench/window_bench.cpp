@@ -2,23 +2,30 @@
 // The window front end's start and idle cost: the time from main() to the first frame shown
 // (machine, sound card, SDL video, window, first rasterized frame), and the processor time
 // of the whole process (all its threads, the sound card's included) per second of wall time
-// while the demo waits at its main screen; then a close request, which leaves through the
-// farewell. Needs a display: run it under Xvfb, or on a desktop.
+// while the demo waits at its main screen, as the demo runs it (the live loop, resting while
+// nothing sounds); then a close request, which leaves through the farewell. Needs a display:
+// run it under Xvfb, or on a desktop.
 //
 // Usage: window_bench [SECONDS] [--no-aspect] [--scale N]
 #include <SDL.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "desktop/live_audio.h"
+#include "desktop/live_run.h"
 #include "frontends/window/display.h"
-#include "frontends/window/window_host.h"
+#include "frontends/window/window_surface.h"
+#include "pc/console.h"
 #include "program/shell/program.h"
 #include "session/session.h"
 
@@ -26,13 +33,42 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Processor time of the whole process, or of the program thread alone (RUSAGE_THREAD).
-double cpu_seconds(int who = RUSAGE_SELF) {
+// Processor time of the whole process.
+double process_seconds() {
   rusage u{};
-  getrusage(who, &u);
+  getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Processor time of one thread.
+double thread_seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The window's surface, its frames counted for the measuring thread.
+class CountedSurface final : public desktop::LiveSurface {
+ public:
+  explicit CountedSurface(desktop::LiveSurface& inner) : inner_(inner) {}
+  void wait_input(int timeout_ms) override { inner_.wait_input(timeout_ms); }
+  void take_input(pc::Machine& machine) override { inner_.take_input(machine); }
+  bool stale(const pc::Machine& machine) const override { return inner_.stale(machine); }
+  void present(pc::Machine& machine) override {
+    inner_.present(machine);
+    frames.fetch_add(1, std::memory_order_relaxed);
+  }
+  int longest_wait_ms(const pc::Machine& machine, int most_ms) const override {
+    return inner_.longest_wait_ms(machine, most_ms);
+  }
+  bool closing() const override { return inner_.closing(); }
+
+  std::atomic<std::uint64_t> frames{0};
+
+ private:
+  desktop::LiveSurface& inner_;
+};
 
 }  // namespace
 
@@ -52,7 +88,7 @@ int main(int argc, char** argv) {
 
   session::Session session;
   desktop::LiveAudio sound;
-  session.sound_to(sound);
+  sound.attach(session);
   std::optional<window::Display> display;
   try {
     display.emplace(options);
@@ -60,40 +96,53 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_bench: %s\n", e.what());
     return 1;
   }
-  window::WindowHost* host = nullptr;
-  std::optional<Clock::time_point> first_frame, idle_from;
-  double idle_cpu_from = 0, idle_cpu = 0, idle_wall = 0, idle_main_from = 0, idle_main = 0;
-  std::uint64_t idle_frames_from = 0, idle_frames = 0;
-  bool closed = false;
-  window::WindowHost live(*display, [&](pc::Machine& machine) {
-    sound.sync(machine);
-    const Clock::time_point now = Clock::now();
-    if (!first_frame && host->frames_shown() > 0) first_frame = now;
+  window::WindowSurface window(*display);
+  CountedSurface surface(window);
+  clockid_t program_clock{};
+  pthread_getcpuclockid(pthread_self(), &program_clock);
+
+  // Measured from another thread, since the program thread sleeps while the demo rests.
+  std::optional<Clock::time_point> first_frame;
+  double idle_cpu = 0, idle_wall = 0, idle_main = 0;
+  std::uint64_t idle_frames = 0;
+  std::atomic<bool> ended{false};
+  bool measured = false;
+  // False when the demo ended first.
+  const auto wait = [&ended](std::chrono::duration<double> d) {
+    for (const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(d);
+         Clock::now() < until;)
+      if (ended.load())
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return true;
+  };
+  std::thread measure([&] {
+    while (surface.frames.load() == 0)
+      if (!wait(std::chrono::microseconds(500))) return;
+    first_frame = Clock::now();
     // A second after the first frame the main screen is drawn and the demo waits.
-    if (first_frame && !idle_from && now - *first_frame > std::chrono::seconds(1)) {
-      idle_from = now;
-      idle_cpu_from = cpu_seconds();
-      idle_main_from = cpu_seconds(RUSAGE_THREAD);
-      idle_frames_from = host->frames_shown();
-    }
-    if (idle_from && !closed && now - *idle_from > std::chrono::duration<double>(seconds)) {
-      idle_wall = std::chrono::duration<double>(now - *idle_from).count();
-      idle_cpu = cpu_seconds() - idle_cpu_from;
-      idle_main = cpu_seconds(RUSAGE_THREAD) - idle_main_from;
-      idle_frames = host->frames_shown() - idle_frames_from;
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
-      closed = true;
-    }
+    if (!wait(std::chrono::seconds(1))) return;
+    const Clock::time_point from = Clock::now();
+    const double cpu_from = process_seconds(), main_from = thread_seconds(program_clock);
+    const std::uint64_t frames_from = surface.frames.load();
+    if (!wait(std::chrono::duration<double>(seconds))) return;
+    idle_wall = std::chrono::duration<double>(Clock::now() - from).count();
+    idle_cpu = process_seconds() - cpu_from;
+    idle_main = thread_seconds(program_clock) - main_from;
+    idle_frames = surface.frames.load() - frames_from;
+    measured = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
   });
-  host = &live;
-  session.attach(live);
-  const int status = session.run(shell::demo);
-  session.detach();
+  pc::Console console;
+  const int status = desktop::run_live(session, surface, &sound, console, shell::demo);
+  ended = true;
+  measure.join();
   sound.finish();
 
-  if (!first_frame || !closed) {
+  if (!measured) {
     std::fprintf(stderr, "window_bench: the demo ended before the measurement did (status %d)\n", status);
     return 1;
   }
@@ -101,8 +150,7 @@ int main(int argc, char** argv) {
               std::chrono::duration<double, std::milli>(*first_frame - start).count());
   std::printf(
       "idle at the main screen: %.2f %% of a core, the program thread %.2f %%, over %.1f s (%llu frames "
-      "shown, %.1f a "
-      "second)\n",
+      "shown, %.1f a second)\n",
       100 * idle_cpu / idle_wall, 100 * idle_main / idle_wall, idle_wall,
       static_cast<unsigned long long>(idle_frames), static_cast<double>(idle_frames) / idle_wall);
   std::printf("sound card: %s; close request: status %d\n",

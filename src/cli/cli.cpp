@@ -49,7 +49,7 @@ int run_cli(int argc, char** argv) {
     const std::string arg = argv[i];
     if (!cli.get_subcommands([&arg](const CLI::App* sub) { return sub->get_name() == arg; }).empty()) break;
     if (arg == "--" && i + 1 < argc)
-      return usage_error("unexpected argument \"" + std::string(argv[i + 1]) + "\"; see vornaby --help");
+      return usage_error("unexpected argument " + session::quoted(argv[i + 1]) + "; see vornaby --help");
   }
   try {
     cli.parse(argc, argv);
@@ -65,15 +65,21 @@ int run_cli(int argc, char** argv) {
     return usage_error(std::string(e.what()) + "; " + help_pointer(command_in_parse(cli)));
   }
   const CLI::App* command = command_in_parse(cli);
-  const bool screen_test = cli.count("--screen-test") > 0;
-  if (screen_test && command)
-    return usage_error("--screen-test does not go with " + command->get_name() + "; see vornaby --help");
+  // What runs without a subcommand (the window, the test card, the window's size) applies to
+  // nothing else; the global options are checked for each command apart.
+  if (command)
+    for (const CLI::Option* option : cli.get_options())
+      if (option->count() > 0 && !GlobalOptions::is_global(option->get_name()))
+        return usage_error(option->get_name() + " does not apply to " + command->get_name() + "; " +
+                           help_pointer(command));
   for (const CLI::App* level : {static_cast<const CLI::App*>(&cli), command}) {
     if (!level) continue;
+    // A flag counts each time it is given, as an option with a value does.
     for (const CLI::Option* option : level->get_options())
-      if (option->get_items_expected_max() == 1 && option->count() > 1)
+      if (option->get_items_expected_max() <= 1 && option->count() > 1)
         return usage_error(option->get_name() + " is given twice; " + help_pointer(command));
   }
+  const bool screen_test = cli.count("--screen-test") > 0;
   std::string error;
   if (!globals.resolve(command, screen_test ? "--screen-test" : "the demo",
                        screen_test ? kUsesNothing : kRunsMachine | kMakesSound, error))

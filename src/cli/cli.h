@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The command line: parsing it and running the chosen command.
 #pragma once
 
 namespace cli {

@@ -17,12 +17,9 @@ namespace {
 int run_live_demo(const GlobalOptions& globals) {
   session::Session session(*globals.values().cpu);
   desktop::LiveAudio sound;
-  session.sound_to(sound, globals.speaker_stage());
+  sound.attach(session, globals.speaker_stage());
   // Without a card the demo says so under its screen as soon as it knows, and again at the end.
-  const int status = terminal::run_in_terminal(
-      session, shell::demo, [&sound](pc::Machine& machine) { sound.sync(machine); },
-      [&sound] { return sound.notice().empty() ? std::string() : "vornaby: " + sound.notice(); },
-      sound.rest_for(session));
+  const int status = terminal::run_in_terminal(session, shell::demo, &sound);
   sound.finish();
   if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
   globals.report_clipping(session.clipped());

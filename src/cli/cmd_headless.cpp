@@ -33,6 +33,7 @@ struct HeadlessOptions {
   std::string keys;
   std::string screen;
   std::string audio;
+  desktop::AudioFormat audio_format = desktop::AudioFormat::flac;
   std::string png;
   int scale = 1;
   bool aspect = false;
@@ -41,7 +42,7 @@ struct HeadlessOptions {
 // Standard output is checked as the command ends.
 void write_screen(const std::string& path, const pc::TextScreen& screen) {
   const std::string dump = vga::dump_screen(screen);
-  if (path.empty())
+  if (path.empty() || desktop::is_standard_output(path))
     std::fwrite(dump.data(), 1, dump.size(), stdout);
   else
     desktop::write_file(path, dump);
@@ -67,7 +68,7 @@ int headless(const HeadlessOptions& o, const GlobalOptions& globals) {
   session::Session session(*globals.values().cpu);
   std::unique_ptr<desktop::FileSink> sink;
   try {
-    if (!o.audio.empty()) sink = std::make_unique<desktop::FileSink>(o.audio);
+    if (!o.audio.empty()) sink = std::make_unique<desktop::FileSink>(o.audio, o.audio_format);
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
     return 1;
@@ -120,27 +121,29 @@ void add_headless(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
       ->option_text("FILE");
   cmd->add_option("--audio", o->audio, "Write the sound of the whole run here (.wav or .flac)")
       ->option_text("FILE");
-  CLI::Option* png =
+  CLI::Option* picture =
       cmd->add_option("--png", o->png, "Write the last frame the VGA showed here, as a PNG picture")
           ->option_text("FILE");
   cmd->add_option("--scale", o->scale, "Enlarge the picture N times (1 to 8; 1 when not given)")
       ->check(CLI::Range(1, vga::kMaxScale))
       ->option_text("N")
-      ->needs(png);
+      ->needs(picture);
   cmd->add_flag("--aspect", o->aspect, "The picture as a 4:3 monitor showed it: 720 x 540 a step")
-      ->needs(png);
+      ->needs(picture);
   globals.add_to(*cmd, kRunsMachine | kMakesSound);
   cmd->callback([&chosen, &globals, cmd, o] {
     const bool screen = cmd->count("--screen") > 0;
     const bool audio = cmd->count("--audio") > 0;
+    const bool png = cmd->count("--png") > 0;
     if (screen) require_name("--screen", o->screen);
-    if (audio) require_audio_name("--audio", o->audio, nullptr);
-    if (screen && audio) require_distinct("--screen", o->screen, "--audio", o->audio);
-    if (cmd->count("--png") > 0) {
-      require_png_name("--png", o->png);
-      if (screen) require_distinct("--screen", o->screen, "--png", o->png);
-      if (audio) require_distinct("--audio", o->audio, "--png", o->png);
-    }
+    // Standard output takes FLAC: a WAV file's length would be needed before the run.
+    if (audio) o->audio_format = require_audio_name("--audio", o->audio, nullptr, desktop::AudioFormat::flac);
+    if (png) require_png_name("--png", o->png);
+    std::vector<Output> outputs{screen ? Output{"--screen", o->screen}
+                                       : Output{"the screen on standard output", "-"}};
+    if (audio) outputs.push_back({"--audio", o->audio});
+    if (png) outputs.push_back({"--png", o->png});
+    require_distinct(outputs);
     chosen = [&globals, o] { return headless(*o, globals); };
   });
 }

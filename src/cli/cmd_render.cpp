@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,29 +43,45 @@ struct RenderOptions {
   std::vector<std::string> names;
   bool all = false;
   std::string output;
-  std::string format;  // empty: not given
-  std::string jobs;    // empty: one per core this process may use
+  std::string format;      // empty: not given
+  std::string jobs;        // as given
+  unsigned job_count = 0;  // 0: the default
 };
 
 // Another job failed: this one stops at its next block, its file abandoned.
 struct Cancelled {};
 
-// Returns the samples the loudspeaker stage held at full scale.
-std::uint64_t render_to(const effects::Item& item, const std::string& path, const GlobalValues& g,
+// One file to write.
+struct Destination {
+  std::string path;
+  desktop::AudioFormat format;
+};
+
+// Returns the samples the loudspeaker stage held at full scale. A WAV file that cannot be
+// gone back in (a pipe) gets its length first: the sound is made in memory before (an effect
+// lasts seconds).
+std::uint64_t render_to(const effects::Item& item, const Destination& to, const GlobalValues& g,
                         const std::atomic<bool>& cancelled, session::AudioThread thread) {
-  desktop::FileSink sink(path);
-  const session::Rendered rendered =
-      session::render_routine(item.routine, sink, *g.cpu,
-                              {.speaker = g.speaker,
-                               .volume_db = g.volume_db,
-                               .on_sync =
-                                   [&cancelled] {
-                                     desktop::throw_if_stopped();
-                                     if (cancelled.load(std::memory_order_relaxed)) throw Cancelled{};
-                                   },
-                               .thread = thread});
+  desktop::FileSink sink(to.path, to.format, desktop::FileSink::WavLength::told_first);
+  const session::Hearing hearing{.speaker = g.speaker,
+                                 .volume_db = g.volume_db,
+                                 .on_sync =
+                                     [&cancelled] {
+                                       desktop::throw_if_stopped();
+                                       if (cancelled.load(std::memory_order_relaxed)) throw Cancelled{};
+                                     },
+                                 .thread = thread};
+  std::uint64_t clipped = 0;
+  if (sink.needs_length()) {
+    dsp::MemorySink memory;
+    clipped = session::render_routine(item.routine, memory, *g.cpu, hearing).clipped;
+    sink.set_length(memory.samples().size());
+    sink.write(memory.samples());
+  } else {
+    clipped = session::render_routine(item.routine, sink, *g.cpu, hearing).clipped;
+  }
   sink.close();
-  return rendered.clipped;
+  return clipped;
 }
 
 unsigned cores_available() {
@@ -73,11 +91,10 @@ unsigned cores_available() {
 }
 
 unsigned jobs_of(const std::string& text) {
-  if (text.empty()) return cores_available();
   unsigned jobs = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
   if (ec != std::errc{} || end != text.data() + text.size() || jobs == 0)
-    throw UsageError("--jobs \"" + text + "\" is not a number of jobs, 1 or more");
+    throw UsageError("--jobs " + session::quoted(text) + " is not a number of jobs, 1 or more");
   return jobs;
 }
 
@@ -86,7 +103,7 @@ unsigned jobs_of(const std::string& text) {
 // finished is removed.
 class RenderJobs {
  public:
-  RenderJobs(const std::vector<const effects::Item*>& items, const std::vector<std::string>& paths,
+  RenderJobs(const std::vector<const effects::Item*>& items, const std::vector<Destination>& paths,
              const GlobalValues& values, Progress& progress)
       : items_(items), paths_(paths), values_(values), progress_(progress), order_(items.size()) {
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
@@ -99,22 +116,27 @@ class RenderJobs {
   // Returns the exit status, after one line on stderr for a failure.
   int run(unsigned jobs, bool show_progress) {
     show_ = show_progress;
-    // The longest render's sound takes a core of its own, one job fewer running beside it,
-    // when a core would otherwise be idle (one file) or a job is cheap to spare (three or
-    // more); three more work out its steps where there are cores to spare (eight or more, or
-    // five for one file). A lighter render is quicker on its one thread than handed around.
+    // The longest render's sound takes a thread of its own where there are three cores or
+    // more (or two for one file), and three more work out its steps from eight (or five for
+    // one file). They come on top of the jobs, which keep a core each: they wait, asleep,
+    // for the emulation as often as they work, and they end with that render, its cores
+    // going back to the jobs. A lighter render is quicker on its one thread than handed
+    // around.
     const bool heavy = !order_.empty() && render_weight(items_[order_[0]]->routine_name) >= kThreadsWeight;
-    const std::size_t spare = !heavy               ? 0
-                              : items_.size() == 1 ? jobs - 1
-                                                   : (jobs > 2 ? 1 : 0) + (jobs >= 8 ? 3 : 0);
-    longest_thread_ = spare >= 4   ? session::AudioThread::steps
-                      : spare >= 1 ? session::AudioThread::own
-                                   : session::AudioThread::caller;
-    if (items_.size() > 1) jobs -= static_cast<unsigned>(spare);
-    if (show_ && !items_.empty()) progress_.start(effects::effect_name(*items_[order_[0]]), 0);
+    const std::size_t helpers = !heavy               ? 0
+                                : items_.size() == 1 ? jobs - 1
+                                                     : (jobs > 2 ? 1 : 0) + (jobs >= 8 ? 3 : 0);
+    longest_thread_ = helpers >= 4   ? session::AudioThread::steps
+                      : helpers >= 1 ? session::AudioThread::own
+                                     : session::AudioThread::caller;
     std::vector<std::thread> threads;
     const std::size_t extra = std::min<std::size_t>(jobs, items_.size()) - 1;
-    for (std::size_t i = 0; i < extra; ++i) threads.emplace_back([this] { work(); });
+    threads.reserve(extra);
+    try {
+      for (std::size_t i = 0; i < extra; ++i) threads.emplace_back([this] { work(); });
+    } catch (const std::system_error& e) {
+      stop(0, "cannot start a thread: " + e.code().message());
+    }
     work();
     for (std::thread& t : threads) t.join();
     progress_.clear();
@@ -137,18 +159,33 @@ class RenderJobs {
       const std::size_t n = next_.fetch_add(1);
       if (n >= order_.size() || cancelled_.load()) return;
       const std::size_t i = order_[n];
+      if (show_) {
+        // The line names the render begun last, its place in the order its count.
+        const std::lock_guard lock(mutex_);
+        if (n + 1 > place_) {
+          place_ = n + 1;
+          shown_ = effects::effect_name(*items_[i]);
+        }
+        progress_.show(shown_, place_, finished_);
+      }
       try {
         const std::uint64_t clipped = render_to(*items_[i], paths_[i], values_, cancelled_,
                                                 n == 0 ? longest_thread_ : session::AudioThread::caller);
         const std::lock_guard lock(mutex_);
         clipped_ += clipped;
-        if (show_) progress_.start(effects::effect_name(*items_[i]), ++finished_);
+        ++finished_;
+        if (show_) progress_.show(shown_, place_, finished_);
       } catch (const Cancelled&) {
         return;
       } catch (const desktop::Interrupted& e) {
         stop(e.signal, {});
         return;
-      } catch (const std::runtime_error& e) {
+      } catch (const std::bad_alloc&) {
+        stop(0, "out of memory");
+        return;
+      } catch (const std::exception& e) {
+        // Whatever a job meets ends the others and the command with one line, never the
+        // process from its thread.
         stop(0, e.what());
         return;
       }
@@ -164,7 +201,7 @@ class RenderJobs {
   }
 
   const std::vector<const effects::Item*>& items_;
-  const std::vector<std::string>& paths_;
+  const std::vector<Destination>& paths_;
   const GlobalValues& values_;
   Progress& progress_;
   std::vector<std::size_t> order_;
@@ -176,6 +213,8 @@ class RenderJobs {
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;
   std::size_t finished_ = 0;
+  std::size_t place_ = 0;  // of the render begun last, from 1
+  std::string shown_;      // its name
   std::uint64_t clipped_ = 0;
   int signal_ = 0;
   std::string error_;
@@ -183,23 +222,27 @@ class RenderJobs {
 
 // Where each item goes: into the folder `o.output` under its routine's name, or, for one
 // item and a name that is not a folder, into that file.
-std::vector<std::string> destinations(const RenderOptions& o, const std::vector<const effects::Item*>& items,
+std::vector<Destination> destinations(const RenderOptions& o, const std::vector<const effects::Item*>& items,
                                       bool& to_folder) {
   const std::string* format = o.format.empty() ? nullptr : &o.format;
-  to_folder = items.size() > 1 || o.all || fs::is_directory(o.output) || o.output.ends_with('/');
-  if (!to_folder) {
-    require_audio_name("-o", o.output, format);
-    return {o.output};
-  }
-  if (fs::exists(o.output) && !fs::is_directory(o.output))
-    throw UsageError("-o \"" + o.output + "\" is a file; several effects need a folder");
+  std::error_code ec;
+  to_folder = items.size() > 1 || o.all || fs::is_directory(o.output, ec) || o.output.ends_with('/');
+  if (!to_folder) return {{o.output, require_audio_name("-o", o.output, format, desktop::AudioFormat::wav)}};
+  if (names_stream(o.output) || (fs::exists(o.output, ec) && !fs::is_directory(o.output, ec)))
+    throw UsageError("-o " + session::quoted(o.output) + " is not a folder; several effects need one");
   // A folder to be made under an audio file's name is a file name mistaken.
-  if (const auto type = audio_type(o.output); type && !fs::exists(o.output))
-    throw UsageError("-o \"" + o.output + "\" is a ." + *type + " name; several effects need a folder");
-  std::vector<std::string> paths;
-  for (const effects::Item* item : items)
-    paths.push_back(
-        (fs::path(o.output) / (std::string(item->routine_name) + "." + (format ? *format : "wav"))).string());
+  if (const auto type = audio_type(o.output); type && !fs::exists(o.output, ec))
+    throw UsageError("-o " + session::quoted(o.output) + " is a ." + *type +
+                     " name; several effects need a folder");
+  const std::string extension = format ? *format : "wav";
+  std::vector<Destination> paths;
+  std::vector<Output> outputs;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    paths.push_back({(fs::path(o.output) / (std::string(items[i]->routine_name) + "." + extension)).string(),
+                     extension == "wav" ? desktop::AudioFormat::wav : desktop::AudioFormat::flac});
+    outputs.push_back({session::quoted(o.all ? items[i]->routine_name : o.names[i]), paths.back().path});
+  }
+  require_distinct(outputs);
   return paths;
 }
 
@@ -210,9 +253,9 @@ int render(const RenderOptions& o, const GlobalOptions& globals) {
   } else if (!resolve_playable(o.names, items)) {
     return 2;
   }
-  const unsigned jobs = jobs_of(o.jobs);
+  const unsigned jobs = o.job_count != 0 ? o.job_count : cores_available();
   bool to_folder = false;
-  const std::vector<std::string> paths = destinations(o, items, to_folder);
+  const std::vector<Destination> paths = destinations(o, items, to_folder);
   StopBetweenBlocks stop;
   if (to_folder) {
     std::error_code ec;
@@ -256,9 +299,10 @@ void add_render(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
                   "Render up to N files at once (default: one for each core the process may use)")
       ->option_text("N");
   globals.add_to(*cmd, kRunsMachine | kMakesSound);
-  cmd->callback([&chosen, &globals, o] {
+  cmd->callback([&chosen, &globals, cmd, o] {
     if (o->names.empty() && !o->all) throw CLI::RequiredError("NAME or --all");
     require_name("-o", o->output);
+    if (cmd->count("--jobs") > 0) o->job_count = jobs_of(o->jobs);
     chosen = [&globals, o] { return render(*o, globals); };
   });
 }

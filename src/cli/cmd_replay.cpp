@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,9 +22,15 @@ namespace cli {
 
 namespace {
 
-int replay_command(const std::string& trace_path, const std::string& out_path, const GlobalOptions& globals) {
-  std::ifstream in(trace_path, std::ios::binary);
-  if (!in) {
+int replay_command(const std::string& trace_path, const std::string& out_path, desktop::AudioFormat format,
+                   const GlobalOptions& globals) {
+  std::ifstream in;
+  // A folder opens as a file would, and fails only at its first read.
+  if (std::error_code ec; std::filesystem::is_directory(trace_path, ec))
+    errno = EISDIR;
+  else
+    in.open(trace_path, std::ios::binary);
+  if (!in.is_open()) {
     std::fprintf(stderr, "vornaby: cannot read %s: %s\n", session::printable(trace_path).c_str(),
                  std::strerror(errno));
     return 1;
@@ -33,7 +40,7 @@ int replay_command(const std::string& trace_path, const std::string& out_path, c
     // The trace is read as the sound is made, so its length costs no memory; a fault found
     // on the way abandons the file.
     pc::TraceReader trace(in);
-    desktop::FileSink sink(out_path);
+    desktop::FileSink sink(out_path, format);
     const GlobalValues& g = globals.values();
     const session::Rendered rendered = session::render_trace(
         trace, sink, {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = desktop::throw_if_stopped});
@@ -43,6 +50,10 @@ int replay_command(const std::string& trace_path, const std::string& out_path, c
     return e.exit_status();
   } catch (const pc::TraceFormatError& e) {
     std::fprintf(stderr, "vornaby: %s: %s\n", session::printable(trace_path).c_str(), e.what());
+    return 1;
+  } catch (const std::ios_base::failure& e) {
+    std::fprintf(stderr, "vornaby: cannot read %s: %s\n", session::printable(trace_path).c_str(),
+                 e.code().message().c_str());
     return 1;
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vornaby: %s\n", e.what());
@@ -58,13 +69,15 @@ void add_replay(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
       cli.add_subcommand("replay", "Render a port trace (docs/trace-format.md) to a WAV or FLAC file");
   auto trace = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
+  auto format = std::make_shared<desktop::AudioFormat>(desktop::AudioFormat::flac);
   sub->add_option("TRACE", *trace, "Trace file in the vornaby-trace text form")->required();
   sub->add_option("-o,--output", *out, "Audio file to write: .wav or .flac")->required();
   globals.add_to(*sub, kMakesSound);
-  sub->callback([&chosen, &globals, trace, out] {
+  sub->callback([&chosen, &globals, trace, out, format] {
     require_name("TRACE", *trace);
-    require_audio_name("-o", *out, nullptr);
-    chosen = [&globals, trace, out] { return replay_command(*trace, *out, globals); };
+    // Standard output takes FLAC: a WAV file's length would be needed before the trace is read.
+    *format = require_audio_name("-o", *out, nullptr, desktop::AudioFormat::flac);
+    chosen = [&globals, trace, out, format] { return replay_command(*trace, *out, *format, globals); };
   });
 }
 

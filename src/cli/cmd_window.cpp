@@ -30,10 +30,8 @@ int run_window_demo(const WindowChoice& choice, const GlobalOptions& globals) {
   options.aspect = !choice.square_pixels;
   session::Session session(cpu);
   desktop::LiveAudio sound;
-  session.sound_to(sound, globals.speaker_stage());
-  const int status = window::run_in_window(
-      session, shell::demo, options, [&sound](pc::Machine& machine) { sound.sync(machine); },
-      sound.rest_for(session));
+  sound.attach(session, globals.speaker_stage());
+  const int status = window::run_in_window(session, shell::demo, options, &sound);
   sound.finish();
   if (!sound.notice().empty()) std::fprintf(stderr, "vornaby: %s\n", sound.notice().c_str());
   globals.report_clipping(session.clipped());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The subcommands: each adds itself to the parser and sets the command to run.
 #pragma once
 #include <functional>
 #include <stdexcept>

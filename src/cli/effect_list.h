@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Effect names on the command line resolved to items that play.
 #pragma once
 #include <string>
 #include <string_view>

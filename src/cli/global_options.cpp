@@ -2,10 +2,14 @@
 #include "cli/global_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#include "cli/parse_errors.h"
+#include "session/printable.h"
 
 namespace cli {
 
@@ -34,7 +38,7 @@ std::string take_cpu(GlobalValues& values, const std::string& value) {
   values.cpu = pc::find_cpu(value);
   if (values.cpu) return {};
   values.cpu = &pc::default_cpu();
-  return "--cpu \"" + value + "\" is not a preset; the presets are " + preset_names();
+  return "--cpu " + session::quoted(value) + " is not a preset; the presets are " + preset_names();
 }
 
 std::string speaker_help() {
@@ -43,7 +47,8 @@ std::string speaker_help() {
 }
 
 std::string model_error(const std::string& what, const std::string& value) {
-  return what + " \"" + value + "\" is not a speaker model; the models are " + dsp::speaker_model_names();
+  return what + " " + session::quoted(value) + " is not a speaker model; the models are " +
+         dsp::speaker_model_names();
 }
 
 std::string take_speaker(GlobalValues& values, const std::string& value) {
@@ -63,7 +68,7 @@ std::string take_volume(GlobalValues& values, const std::string& value) {
   const auto [ptr, ec] = std::from_chars(value.data() + (value.starts_with('+') ? 1 : 0), end, db);
   if (value.empty() || ec != std::errc{} || ptr != end || !(db >= dsp::SpeakerStage::kMinVolumeDb) ||
       !(db <= dsp::SpeakerStage::kMaxVolumeDb))
-    return "--volume \"" + value + "\" is not a gain from -60 to +12 dB";
+    return "--volume " + session::quoted(value) + " is not a gain from -60 to +12 dB";
   values.volume_db = db;
   return {};
 }
@@ -106,34 +111,43 @@ void GlobalOptions::add_to(CLI::App& command, unsigned uses) {
   }
 }
 
+bool GlobalOptions::is_global(const std::string& name) {
+  return std::ranges::any_of(kRows, [&name](const OptionRow& row) { return name == row.name; });
+}
+
 bool GlobalOptions::resolve(const CLI::App* command, const std::string& top_name, unsigned top_uses,
                             std::string& error) {
   const Given* own = nullptr;
   for (const Given& g : given_)
     if (command && g.command == command) own = &g;
   const unsigned uses = own ? own->uses : top_uses;
-  if (const char* env = std::getenv("VORNABY_SPEAKER"); env && *env && (uses & kMakesSound)) {
+  bool speaker_given = false;
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    std::vector<std::string> values = given_.front().values[i];
+    if (own) values.insert(values.end(), own->values[i].begin(), own->values[i].end());
+    if (values.empty()) continue;
+    if ((kRows[i].uses & uses) == 0) {
+      error = std::string(kRows[i].name) + " does not apply to " +
+              (command ? command->get_name() : top_name) + "; " + help_pointer(command);
+      return false;
+    }
+    if (values.size() > 1) {
+      error = std::string(kRows[i].name) + " is given twice; " + help_pointer(command);
+      return false;
+    }
+    error = kRows[i].take(values_, values.front());
+    if (!error.empty()) return false;
+    speaker_given = speaker_given || kRows[i].take == take_speaker;
+  }
+  // The environment only stands in for --speaker.
+  if (const char* env = std::getenv("VORNABY_SPEAKER");
+      env && *env && (uses & kMakesSound) && !speaker_given) {
     const std::optional<dsp::SpeakerModel> model = dsp::parse_speaker_model(env);
     if (!model) {
       error = model_error("VORNABY_SPEAKER", env);
       return false;
     }
     values_.speaker = *model;
-  }
-  for (std::size_t i = 0; i < std::size(kRows); ++i) {
-    std::vector<std::string> values = given_.front().values[i];
-    if (own) values.insert(values.end(), own->values[i].begin(), own->values[i].end());
-    if (values.empty()) continue;
-    if ((kRows[i].uses & uses) == 0) {
-      error = std::string(kRows[i].name) + " does not apply to " + (command ? command->get_name() : top_name);
-      return false;
-    }
-    if (values.size() > 1) {
-      error = std::string(kRows[i].name) + " is given twice; give it once, before or after the subcommand";
-      return false;
-    }
-    error = kRows[i].take(values_, values.front());
-    if (!error.empty()) return false;
   }
   return true;
 }

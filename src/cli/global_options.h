@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The global options, which apply wherever they stand on the command line.
 #pragma once
 #include <deque>
 #include <string>
@@ -37,6 +38,9 @@ class GlobalOptions {
   explicit GlobalOptions(CLI::App& top);
   GlobalOptions(const GlobalOptions&) = delete;
   GlobalOptions& operator=(const GlobalOptions&) = delete;
+
+  // Whether `name` ("--cpu") is one of them.
+  static bool is_global(const std::string& name);
 
   // Adds to `command` the global options that apply to what it does (a sum of Uses).
   void add_to(CLI::App& command, unsigned uses);

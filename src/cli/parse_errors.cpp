@@ -3,14 +3,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "session/printable.h"
+
 namespace cli {
 
 namespace {
 
 // The parser's messages start with the option's name: "--cpu: At Most 1 required ...".
 std::string leading_name(const std::string& what) { return what.substr(0, what.find(':')); }
-
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // The first argument the parser left over, in command-line order, from the innermost
 // command that has one; "--" itself is not one.
@@ -29,9 +29,15 @@ std::string first_extra(const CLI::App& top) {
   }
 }
 
-// "wav or flac" from the type shown in help, "TEXT:{wav,flac}".
+// "wav or flac" from the type shown in help, "TEXT:{wav,flac}"; "1 to 8" from a range's,
+// "INT:INT in [1 - 8]".
 std::string allowed_values(const CLI::Option& option) {
   std::string type = option.get_type_name();
+  if (const auto range = type.find(" in ["); range != std::string::npos) {
+    type = type.substr(range + 5, type.find(']', range) - range - 5);
+    const auto dash = type.find(" - ");
+    return dash == std::string::npos ? std::string() : type.substr(0, dash) + " to " + type.substr(dash + 3);
+  }
   const auto open = type.find('{');
   if (open == std::string::npos) return {};
   type = type.substr(open + 1, type.find('}', open) - open - 1);
@@ -47,9 +53,9 @@ std::string message(const CLI::ParseError& e, const CLI::App& top, const CLI::Ap
     const std::string extra = first_extra(top);
     const std::string option = extra.substr(0, extra.find('='));
     if (where && top.get_option_no_throw(option)) return option + " does not apply to " + where->get_name();
-    if (extra.starts_with("-")) return "unknown option " + quoted(extra);
-    if (!where) return quoted(extra) + " is not a subcommand";
-    return "unexpected argument " + quoted(extra);
+    if (extra.starts_with("-")) return "unknown option " + session::quoted(extra);
+    if (!where) return session::quoted(extra) + " is not a subcommand";
+    return "unexpected argument " + session::quoted(extra);
   }
   if (dynamic_cast<const CLI::RequiredError*>(&e)) {
     if (what.find("subcommand") != std::string::npos) return "a subcommand is needed";
@@ -71,7 +77,8 @@ std::string message(const CLI::ParseError& e, const CLI::App& top, const CLI::Ap
     if (!option) return what;
     const std::string given = option->results().empty() ? std::string() : option->results().back();
     const std::string allowed = allowed_values(*option);
-    return name + " " + quoted(given) + " is not allowed" + (allowed.empty() ? "" : "; it takes " + allowed);
+    return name + " " + session::quoted(given) + " is not allowed" +
+           (allowed.empty() ? "" : "; it takes " + allowed);
   }
   return what;
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The parser's errors in the program's own words.
 #pragma once
 #include <string>
 

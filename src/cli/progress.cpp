@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The progress line: its text, and its drawing in place on a terminal.
 #include "cli/progress.h"
 
 #include <sys/ioctl.h>
@@ -35,11 +36,11 @@ int terminal_width(int fd) {
 
 }  // namespace
 
-std::string progress_line(std::string_view name, std::size_t done, std::size_t total,
+std::string progress_line(std::string_view name, std::size_t place, std::size_t finished, std::size_t total,
                           std::chrono::milliseconds elapsed, int width) {
-  done = std::min(done, total);
+  const std::size_t done = std::min(finished, total);
   const std::string total_text = std::to_string(total);
-  std::string count = std::to_string(std::min(done + 1, total));
+  std::string count = std::to_string(std::min(place, total));
   count.insert(0, total_text.size() - std::min(count.size(), total_text.size()), ' ');
   count += " of " + total_text;
 
@@ -68,11 +69,11 @@ Progress::Progress(int fd, std::size_t total) : fd_(fd), shown_(isatty(fd) == 1)
 
 Progress::~Progress() { clear(); }
 
-void Progress::start(std::string_view name, std::size_t done) {
+void Progress::show(std::string_view name, std::size_t place, std::size_t finished) {
   if (!shown_) return;
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin_);
-  const std::string line = progress_line(name, done, total_, elapsed, terminal_width(fd_));
+  const std::string line = progress_line(name, place, finished, total_, elapsed, terminal_width(fd_));
   // Blanks cover what is left of a longer line before.
   write("\r" + line + std::string(drawn_ > line.size() ? drawn_ - line.size() : 0, ' '));
   drawn_ = line.size();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The progress line of a render into a folder.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -8,9 +9,9 @@
 namespace cli {
 
 // One line of progress, at most `width` - 1 columns so the terminal never wraps it:
-// " 12 of 68 [=====>    ] 0:03 elapsed, 0:12 left  fx_chase". `done` items are finished and
-// `name` is the one being worked on; the time left is extrapolated from the finished ones.
-std::string progress_line(std::string_view name, std::size_t done, std::size_t total,
+// " 12 of 68 [=====>    ] 0:03 elapsed, 0:12 left  fx_chase". `name` is the item begun
+// last, the `place`th of `total`; the bar and the time left go by the `finished` ones.
+std::string progress_line(std::string_view name, std::size_t place, std::size_t finished, std::size_t total,
                           std::chrono::milliseconds elapsed, int width);
 
 // A progress line on a terminal, redrawn in place for each item and cleared when it ends
@@ -22,8 +23,8 @@ class Progress {
   Progress& operator=(const Progress&) = delete;
   ~Progress();
 
-  // Item `done` + 1 begins.
-  void start(std::string_view name, std::size_t done);
+  // Shows `name`, the `place`th item begun, and the `finished` items.
+  void show(std::string_view name, std::size_t place, std::size_t finished);
   void clear();
 
  private:

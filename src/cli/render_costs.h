@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What each routine costs to render, counted by the build: the order of parallel renders.
 #pragma once
 #include <cstddef>
 #include <cstdint>

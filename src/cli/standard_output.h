@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Checking that standard output was written.
 #pragma once
 
 namespace cli {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Stop signals while a command works: noted, then acted on between blocks of samples.
 #pragma once
 #include "desktop/signals.h"
 

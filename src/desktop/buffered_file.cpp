@@ -50,9 +50,7 @@ Spares& spares() {
 }  // namespace
 
 BufferedFile::BufferedFile(OutputFile& file)
-    : file_(file),
-      // A file of the program's own making is a regular file; one written directly may be a pipe.
-      flush_bytes_(!file.direct() || ::lseek(file.fd(), 0, SEEK_CUR) >= 0 ? kPieceBytes : kPipeBytes) {
+    : file_(file), flush_bytes_(file.seekable() ? kPieceBytes : kPipeBytes) {
   Spare spare = spares().take();
   buffer_ = std::move(spare.buffer);
   capacity_ = spare.capacity;

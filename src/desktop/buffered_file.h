@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// An output file written through one reused buffer, in few large writes.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What pacing needs of a sound card, real or simulated.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Pacing a live run to the host clock when there is no sound card.
 #pragma once
 #include <chrono>
 

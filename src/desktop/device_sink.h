@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The sound card through SDL2: a ring of samples its callback plays.
 #pragma once
 #include <atomic>
 #include <cstdint>

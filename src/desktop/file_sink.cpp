@@ -32,9 +32,9 @@ bool ends_with_nocase(const std::string& s, const std::string& suffix) {
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-bool is_flac(const std::string& path) {
-  if (ends_with_nocase(path, ".wav")) return false;
-  if (ends_with_nocase(path, ".flac")) return true;
+AudioFormat format_of(const std::string& path) {
+  if (ends_with_nocase(path, ".wav")) return AudioFormat::wav;
+  if (ends_with_nocase(path, ".flac")) return AudioFormat::flac;
   throw std::runtime_error("cannot write " + session::printable(path) +
                            ": the name must end in .wav or .flac");
 }
@@ -45,16 +45,30 @@ void put_le(std::byte* at, std::uint32_t value, int bytes) {
 
 }  // namespace
 
-FileSink::FileSink(std::string path)
-    : is_flac_(is_flac(path)), file_(path), out_(file_), seekable_(lseek(file_.fd(), 0, SEEK_CUR) >= 0) {
+FileSink::FileSink(std::string path) : FileSink(path, format_of(path)) {}
+
+FileSink::FileSink(std::string path, AudioFormat format, WavLength length)
+    : is_flac_(format == AudioFormat::flac), file_(path), out_(file_), seekable_(file_.seekable()) {
   if (is_flac_) {
     // The header first, its figures "unknown" until close() fills them in where it can.
     out_.write(flac_.header().data(), dsp::FlacEncoder::kHeaderBytes);
     return;
   }
-  // The header gets its lengths at the end, in place.
-  if (!seekable_) file_.fail("a WAV file needs a file it can go back in; a pipe takes FLAC");
-  out_.extend(kWavHeaderBytes);
+  if (!seekable_ && length == WavLength::at_close)
+    file_.fail("a WAV file needs a file it can go back in; a pipe takes FLAC");
+  needs_length_ = !seekable_;
+  // Otherwise the header gets its lengths at the end, in place.
+  if (seekable_) out_.extend(kWavHeaderBytes);
+}
+
+void FileSink::set_length(std::uint64_t samples) {
+  if (!needs_length_) throw std::logic_error("FileSink::set_length for a file that gives its own");
+  if (samples * 2 > kWavMaxDataBytes) fail("longer than a WAV file can hold");
+  needs_length_ = false;
+  told_length_ = samples;
+  samples_ = samples;
+  write_wav_header();
+  samples_ = 0;
 }
 
 // What is not closed goes with the OutputFile, which removes it.
@@ -71,11 +85,14 @@ void FileSink::fail(const std::string& reason) {
 
 void FileSink::write(std::span<const float> samples) {
   if (!open_) throw std::logic_error("FileSink::write after close");
+  if (needs_length_) throw std::logic_error("FileSink::write before set_length");
   if (samples.empty()) return;
   if (is_flac_) {
     const std::size_t first = pending_.size();
     pending_.resize(first + samples.size());
     dsp::to_pcm16(samples.data(), samples.size(), pending_.data() + first);
+    static_assert(std::endian::native == std::endian::little, "the MD5 is of little-endian samples");
+    md5_.add(std::as_bytes(std::span(pending_).subspan(first)));
     if (pending_.size() >= kFlacBatch) encode_pending(false);
   } else {
     if ((samples_ + samples.size()) * 2 > kWavMaxDataBytes) fail("longer than a WAV file can hold");
@@ -103,7 +120,7 @@ void FileSink::write_flac_header() {
   if (!seekable_ && !out_.holds(0)) return;
   const std::int64_t end = out_.tell();
   out_.seek(0);
-  out_.write(flac_.header().data(), dsp::FlacEncoder::kHeaderBytes);
+  out_.write(flac_.header(md5_.digest()).data(), dsp::FlacEncoder::kHeaderBytes);
   out_.seek(end);
 }
 
@@ -129,7 +146,10 @@ void FileSink::close() {
   if (is_flac_) {
     encode_pending(true);
     write_flac_header();
+  } else if (told_length_) {
+    if (*told_length_ != samples_) throw std::logic_error("FileSink: not the length it was told");
   } else {
+    if (needs_length_) throw std::logic_error("FileSink::close before set_length");
     write_wav_header();
   }
   if (!out_.flush()) fail("the write failed");

@@ -2,21 +2,25 @@
 #include "desktop/live_audio.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace desktop {
+
+void LiveAudio::attach(session::Session& session, dsp::SpeakerStage stage) {
+  session_ = &session;
+  session.sound_to(*this, std::move(stage));
+}
 
 bool LiveAudio::open() {
   if (opened_) return device_ != nullptr;
   opened_ = true;
   try {
     device_ = std::make_unique<DeviceSink>();
-    auto pacer = std::make_unique<DevicePacer>(*device_);
-    wanted_interval_ = pacer->sync_interval();
-    pacer_ = std::move(pacer);
+    card_pacer_ = std::make_unique<DevicePacer>(*device_);
+    wanted_interval_ = card_pacer_->sync_interval();
   } catch (const std::runtime_error& e) {
     device_error_ = e.what();
     notice_ = device_error_ + "; played silently";
-    pacer_ = std::make_unique<ClockPacer>();
   }
   if (device_ && !early_.empty()) device_->write(early_);
   early_ = {};
@@ -31,17 +35,25 @@ void LiveAudio::write(std::span<const float> samples) {
     device_->write(samples);
 }
 
-void LiveAudio::sync(pc::Machine& machine) {
+bool LiveAudio::pace(pc::Machine& machine) {
   if (!opened_) open();
   if (device_ && device_->lost()) {
+    card_pacer_.reset();
     device_.reset();
-    pacer_ = std::make_unique<ClockPacer>();
     wanted_interval_ = pc::Machine::kDefaultSyncInterval;
     notice_ = "the sound card went away during play; the rest was silent";
   }
   if (wanted_interval_ != set_interval_) machine.set_sync_interval(set_interval_ = wanted_interval_);
-  pacer_->wait_for(written_);
+  if (!device_) return false;
+  card_pacer_->wait_for(written_);
+  return true;
 }
+
+void LiveAudio::sync(pc::Machine& machine) {
+  if (!pace(machine)) clock_pacer_.wait_for(written_);
+}
+
+bool LiveAudio::rest() { return session_ != nullptr && rest(session_->sound_at_rest()); }
 
 bool LiveAudio::rest(bool sound_at_rest) {
   // A card gone away plays nothing to rest on: the next sync finds it gone.
@@ -58,21 +70,6 @@ pc::VTime LiveAudio::behind() const {
 
 void LiveAudio::wake() {
   if (device_) device_->wake_from_rest();
-}
-
-void make_up_rest(pc::Machine& machine, const Rest& rest, bool& catching_up) {
-  struct Flag {
-    bool& on;
-    explicit Flag(bool& f) : on(f) { on = true; }
-    ~Flag() { on = false; }
-  } flag(catching_up);
-  machine.idle(rest.behind());
-}
-
-Rest LiveAudio::rest_for(session::Session& session) {
-  return {.rest = [this, &session](pc::Machine&) { return rest(session.sound_at_rest()); },
-          .behind = [this] { return behind(); },
-          .wake = [this] { wake(); }};
 }
 
 void LiveAudio::finish() {

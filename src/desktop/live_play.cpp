@@ -22,7 +22,7 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
     result.notice = live.device_error();
     return result;
   }
-  session.sound_to(live, std::move(stage));
+  live.attach(session, std::move(stage));
   session::KeylessHost host([&live, &session] {
     live.sync(session.machine());
     throw_if_stopped();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Playing routines through the sound card, with no screen.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "desktop/live_loop.h"
 #include "desktop/signals.h"
 
 namespace desktop {
 
-int run_live(session::Session& session, pc::Host& host, pc::Console& console,
+int run_live(session::Session& session, LiveSurface& surface, LiveSound* sound, pc::Console& console,
              const std::function<void()>& program) {
-  session.attach(host);
+  LiveLoop loop(surface, sound);
+  session.attach(loop);
   session.set_console(&console);
   int status = 0;
   try {
@@ -18,6 +20,8 @@ int run_live(session::Session& session, pc::Host& host, pc::Console& console,
     console.flush();
   } catch (const Interrupted& e) {
     status = e.exit_status();
+  } catch (const LeftEarly&) {
+    status = 0;
   }
   session.detach();
   session.set_console(nullptr);

@@ -26,9 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where a chain of symlinks ends (the name itself when it is none): the file to replace, so
-// that the links keep pointing at it. A loop or a chain too long is left for open() to report.
-std::string followed(const std::string& path) {
+}  // namespace
+
+// A loop or a chain too long is left for open() to report.
+std::string symlink_target(const std::string& path) {
   constexpr int kMaxLinks = 40;
   fs::path p = path;
   for (int i = 0; i < kMaxLinks; ++i) {
@@ -40,6 +41,10 @@ std::string followed(const std::string& path) {
   }
   return path;
 }
+
+bool is_standard_output(const std::string& name) { return name == "-" || name == "/dev/stdout"; }
+
+namespace {
 
 // The unnamed file's name under /proc, through which linkat() names it.
 std::string proc_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -83,28 +88,98 @@ void throw_if_interrupted(int error) {
   if (error == EINTR) throw_if_stopped();
 }
 
+// The old file's owner and group go first: a change of owner clears the set-user-ID bits
+// that the permissions then put back. A user may give a file only their own groups, and
+// root anything; what cannot be given stays the user's.
+void take_on(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  ::fchmod(fd, old.st_mode & 07777);
+}
+
+// Copies the first `size` bytes of `in` over those of `out`; returns 0 or the errno value.
+int copy_contents(int in, int out, off_t size) {
+  off_t from = 0, to = 0;
+  while (from < size) {
+    const ssize_t n = ::copy_file_range(in, &from, out, &to, static_cast<std::size_t>(size - from), 0);
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    if (n < 0 && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    break;  // a filesystem that does not copy between files by itself: through a buffer
+  }
+  char buffer[1 << 16];
+  while (from < size) {
+    const ssize_t got =
+        ::pread(in, buffer, static_cast<std::size_t>(std::min<off_t>(sizeof buffer, size - from)), from);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? errno : EIO;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::pwrite(out, buffer + done, static_cast<std::size_t>(got - done), to);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return put < 0 ? errno : EIO;
+      done += put;
+      to += put;
+    }
+    from += got;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string system_reason(int error) { return std::strerror(error); }
 
-OutputFile::OutputFile(const std::string& path) : name_(path), target_(followed(path)) {
-  struct stat st {};
-  const bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    // A FIFO blocks here until a reader opens it; a stop signal ends the wait.
-    waits_ = true;
-    for (;;) {
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd_ >= 0) return;
-      const int error = errno;
-      throw_if_interrupted(error);
-      if (error != EINTR) fail(error);
-    }
+OutputFile::OutputFile(const std::string& path) : name_(path) {
+  if (is_standard_output(path)) {
+    fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) fail(errno);
+    struct stat st {};
+    waits_ = ::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode);
+    seekable_ = false;
+    return;
   }
-  if (exists && S_ISDIR(st.st_mode)) fail(EISDIR);
-  if (!exists && can_name_unnamed()) {
+  struct stat st {};
+  const bool found = ::stat(path.c_str(), &st) == 0;
+  // A name too long, a folder that is a file or cannot be searched: no use going on.
+  if (!found && errno != ENOENT) fail(errno);
+  if (found && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    open_direct(path);
+    return;
+  }
+  target_ = symlink_target(path);
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) fail(errno);
+  if (exists) {
+    const bool writable = ::geteuid() == 0 ? (st.st_mode & 0222) != 0
+                                           : ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) == 0;
+    if (!writable) fail(EACCES);
+  }
+  if (exists && st.st_nlink > 1) {
+    target_fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (target_fd_ < 0) fail(errno);
+    open_temporary(nullptr);
+    return;
+  }
+  open_temporary(exists ? &st : nullptr);
+}
+
+// A FIFO blocks here until a reader opens it; a stop signal ends the wait.
+void OutputFile::open_direct(const std::string& name) {
+  waits_ = true;
+  for (;;) {
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ >= 0) break;
+    const int error = errno;
+    throw_if_interrupted(error);
+    if (error != EINTR) fail(error);
+  }
+  seekable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;
+}
+
+// Read and write: a file written in place is copied from it.
+void OutputFile::open_temporary(const struct stat* old) {
+  if (!old && can_name_unnamed()) {
     const fs::path folder = fs::path(target_).parent_path();
-    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       kind_ = Kind::unnamed;
       return;
@@ -113,15 +188,15 @@ OutputFile::OutputFile(const std::string& path) : name_(path), target_(followed(
   }
   std::string name;
   // A new file gets what open() gives, 0666 less the umask; a replacement is private until it
-  // has the old file's permissions.
-  const mode_t mode = exists ? 0600 : 0666;
+  // has the old file's owner and permissions.
+  const mode_t mode = old ? 0600 : 0666;
   fd_ = make_temporary(target_, name, slot_, [mode](const char* at) {
-    return ::open(at, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return ::open(at, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   });
   if (fd_ < 0) fail(errno);
   kind_ = Kind::named;
   temporary_ = name;
-  if (exists) fchmod(fd_, st.st_mode & 07777);
+  if (old) take_on(fd_, *old);
 }
 
 int OutputFile::link_unnamed() {
@@ -145,6 +220,8 @@ OutputFile::~OutputFile() { abandon(); }
 void OutputFile::close_fd() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (target_fd_ >= 0) ::close(target_fd_);
+  target_fd_ = -1;
 }
 
 // An unnamed file goes with its descriptor; a named one is removed.
@@ -208,6 +285,7 @@ void OutputFile::commit() {
     if (result != 0 && errno != EINTR) fail(errno);
     return;
   }
+  if (target_fd_ >= 0) return write_in_place();
   if (kind_ == Kind::unnamed) {
     const int error = link_unnamed();
     if (error == 0) {
@@ -223,6 +301,8 @@ void OutputFile::commit() {
     if (error != EEXIST) fail(error);
     // The target was made meanwhile: it is replaced as an existing file is.
     name_unnamed();
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0) take_on(fd_, st);
   }
   // No fsync: the promise is about failures and signals, which the rename covers; it would
   // cost a disk flush per file (a third of a second for render --all on ext4, which flushes a
@@ -234,6 +314,27 @@ void OutputFile::commit() {
   forget_temporary_file(slot_);
   slot_ = -1;
   temporary_.clear();
+}
+
+// The room is taken first, so that a full disk refuses before the old contents change; the
+// copy is not cut by a signal meanwhile (it takes milliseconds), only what the system
+// itself refuses can stop it half way.
+void OutputFile::write_in_place() {
+  const off_t size = ::lseek(fd_, 0, SEEK_END);
+  if (size < 0) fail(errno);
+  if (::fallocate(target_fd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+    fail(errno);
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  int error = copy_contents(fd_, target_fd_, size);
+  if (error == 0 && ::ftruncate(target_fd_, size) != 0) error = errno;
+  if (::close(target_fd_) != 0 && errno != EINTR && error == 0) error = errno;
+  target_fd_ = -1;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0) fail(error);
+  abandon();
 }
 
 void write_file(const std::string& path, std::span<const char> bytes) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// OutputFile: the one way every output file is written, whole or not at all.
 #pragma once
 #include <span>
 #include <string>
+
+struct stat;
 
 namespace desktop {
 
@@ -12,11 +15,17 @@ namespace desktop {
 // until then (O_TMPFILE, where the filesystem has it), so that nothing is ever seen half
 // written and the system itself removes it however the program ends; commit() names it,
 // and files made side by side in one folder do not wait on each other's temporary names.
-// Replacing a file, the temporary file has a name, and commit() renames it over the target.
-// Anything else (abandon(), the destructor, an exception on the way, a second stop signal)
-// removes the temporary file and leaves an existing target as it was. A target that exists
-// and is not a regular file (a FIFO, a device such as /dev/null) is written directly: it is
-// not ours to replace.
+// Replacing a file, the temporary file has a name, the old file's owner, group (where the
+// system lets them be given) and permissions, and commit() renames it over the target. A
+// file with other names (hard links) is written in place instead, so that every name gets
+// the new contents: only at commit(), once they are complete in a temporary file of their
+// own. Anything else (abandon(), the destructor, an exception on the way, a second stop
+// signal) removes the temporary file and leaves an existing target as it was.
+//
+// A file the user may not write is refused, as open() would refuse it; root, whom
+// permissions do not stop, is refused a file with no write permission for anyone. A target
+// that exists and is not a regular file (a FIFO, a device such as /dev/null) is written
+// directly: it is not ours to replace; so is standard output, named "-" or /dev/stdout.
 //
 // Errors throw std::runtime_error with one line, "cannot write NAME: REASON"; a stop signal
 // that cuts a blocking open or write short throws desktop::Interrupted.
@@ -33,6 +42,9 @@ class OutputFile {
   const std::string& name() const { return name_; }
   // True while writing to the target itself rather than to a temporary file.
   bool direct() const { return kind_ == Kind::direct; }
+  // Whether the writer may go back in the file; not in a pipe, nor in standard output, which
+  // is written in order whatever it is.
+  bool seekable() const { return seekable_; }
 
   // Writes all of `bytes` at the file's position; throws on failure.
   void write(std::span<const char> bytes);
@@ -51,9 +63,13 @@ class OutputFile {
   [[noreturn]] void fail(const std::string& reason);
 
  private:
-  enum class Kind { direct, unnamed, named };
+  enum class Kind { direct, unnamed, named, in_place };
 
+  void open_direct(const std::string& name);
+  void open_temporary(const struct stat* old);
   void close_fd();
+  // Copies the complete temporary file over the target, in place.
+  void write_in_place();
   // Gives the unnamed file the target's name; returns 0 or the errno value (EEXIST: the
   // target was made meanwhile).
   int link_unnamed();
@@ -65,9 +81,18 @@ class OutputFile {
   Kind kind_ = Kind::direct;
   std::string temporary_;  // the named temporary file
   int fd_ = -1;
+  int target_fd_ = -1;  // in place: the target, open for writing
+  bool seekable_ = true;
   bool waits_ = false;  // a FIFO or a device, whose writes may block
   int slot_ = -1;       // in the signal handlers' list of temporary files
 };
+
+// Whether `name` stands for standard output: "-" or /dev/stdout.
+bool is_standard_output(const std::string& name);
+
+// Where a chain of symlinks from `path` ends (the name itself when it is none): the file a
+// write replaces, so that the links keep pointing at it.
+std::string symlink_target(const std::string& path);
 
 // Writes `bytes` as the whole of `path`, through an OutputFile.
 void write_file(const std::string& path, std::span<const char> bytes);

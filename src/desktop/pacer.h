@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Pacing a live run against what the sound card has played.
 #pragma once
 #include <chrono>
 #include <cstdint>

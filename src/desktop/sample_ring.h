@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A lock-free ring of samples between the program and the card's callback.
 #pragma once
 #include <atomic>
 #include <cstdint>

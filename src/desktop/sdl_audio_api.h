@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The SDL2 audio calls, from libSDL2 loaded when a sound card first opens.
 #pragma once
 #include <SDL.h>
 

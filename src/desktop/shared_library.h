@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// System libraries opened when first needed rather than linked.
 #pragma once
 #include <string>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// POSIX signals: stop requests, job control and the terminal put back.
 #pragma once
 #include <string_view>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Transcendental functions from basic IEEE operations, the same bits on every host.
 #pragma once
 
 // Functions built from basic IEEE operations only (+ - * / in a fixed order, in double), so

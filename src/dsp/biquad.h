@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Biquad filters and their design from analog sections.
 #pragma once
 #include <span>
 #include <vector>

@@ -11,7 +11,6 @@ namespace dsp::blep {
 
 namespace {
 
-static_assert(kLead == kTaps / 2 - 1, "the kernel spans kTaps samples centred on the edge");
 constexpr int kHalfWidth = kTaps / 2;
 constexpr int kSubsteps = 16;  // Simpson intervals per table phase step
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The band-limited step table the speaker's synthesis adds at every edge.
 #pragma once
 #include <cstdint>
 
@@ -10,8 +11,9 @@ namespace dsp::blep {
 // An edge at sample position n + phase (n whole) adds tap i to sample n - kLead + i, for
 // i < kTaps; from sample n - kLead + kTaps on, the step has fully risen to kScale.
 inline constexpr int kTaps = 32;
-inline constexpr int kLead = 15;
-inline constexpr int kPhases = 128;
+inline constexpr int kLead = kTaps / 2 - 1;  // the kernel spans kTaps samples centred on the edge
+inline constexpr int kPhaseBits = 7;
+inline constexpr int kPhases = 1 << kPhaseBits;
 inline constexpr int kFracBits = 10;  // interpolation steps between two phases: 2^kFracBits
 inline constexpr std::int32_t kScale = 1 << 22;
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The speaker stage's filters run over blocks of samples, and the clamp after them.
 #pragma once
 #include <algorithm>
 #include <array>

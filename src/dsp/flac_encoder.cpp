@@ -424,7 +424,8 @@ std::byte* FlacEncoder::encode_block(const std::int16_t* s, std::size_t n, std::
   return put_be16(at, crc16(out, static_cast<std::size_t>(at - out)));
 }
 
-std::array<std::byte, FlacEncoder::kHeaderBytes> FlacEncoder::header() const {
+std::array<std::byte, FlacEncoder::kHeaderBytes> FlacEncoder::header(
+    const std::array<std::uint8_t, 16>& md5) const {
   std::array<std::byte, kHeaderBytes> h{};
   std::memcpy(h.data(), "fLaC\x80\0\0\x22", 8);  // the last metadata block: STREAMINFO, 34 bytes
   std::byte* at = put_be16(h.data() + 8, kBlockSamples);
@@ -437,7 +438,8 @@ std::array<std::byte, FlacEncoder::kHeaderBytes> FlacEncoder::header() const {
   const std::uint64_t total = samples_ < (std::uint64_t{1} << 36) ? samples_ : 0;
   const std::uint64_t packed = std::uint64_t{kSampleRate} << 44 | std::uint64_t{15} << 36 | total;
   for (int i = 7; i >= 0; --i) *at++ = static_cast<std::byte>(packed >> (8 * i));
-  return h;  // the MD5 signature stays zero: not computed
+  std::memcpy(at, md5.data(), md5.size());
+  return h;
 }
 
 }  // namespace dsp

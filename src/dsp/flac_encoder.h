@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The program's own FLAC encoder for 48 kHz mono 16-bit samples.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -12,7 +13,7 @@ namespace dsp {
 // kBlockSamples, each frame one subframe (CONSTANT for a block of one value, such as
 // silence; FIXED of order 0 to 4, whichever leaves the smallest residual, Rice-coded in
 // partitions chosen from their sums; VERBATIM where that would be no smaller). The MD5 of the
-// samples is left unset, which the format allows: it would cost more than the encoding.
+// samples, which the header carries, is the caller's to work out.
 class FlacEncoder {
  public:
   static constexpr std::size_t kBlockSamples = 4096;
@@ -28,8 +29,9 @@ class FlacEncoder {
   std::span<const std::byte> encode(std::span<const std::int16_t> samples);
 
   // The stream's header as far as it is known: the total of samples and the smallest and
-  // largest frame of the frames made so far (before any, the "unknown" values).
-  std::array<std::byte, kHeaderBytes> header() const;
+  // largest frame of the frames made so far (before any, the "unknown" values), and `md5`,
+  // the MD5 of the samples as little-endian 16-bit words (all zeros: unknown).
+  std::array<std::byte, kHeaderBytes> header(const std::array<std::uint8_t, 16>& md5 = {}) const;
 
   std::uint64_t samples() const { return samples_; }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The output stream: its sample rate and its time unit.
 #pragma once
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Conversion of float samples to 16-bit PCM.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Where rendered samples go: the sink interface and the memory sink.
 #pragma once
 #include <span>
 #include <vector>

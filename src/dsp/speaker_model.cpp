@@ -30,19 +30,20 @@ constexpr Section kCone[] = {
 
 constexpr Section kPiezo[] = {
     // The disc's bending resonance in its mount at 3.5 kHz; Q 4: a ceramic disc is barely damped.
+    // Below it the disc is held by its stiffness and the housing closes its back, so only the
+    // front radiates, through the hole: 12 dB an octave, with no back wave to cancel it.
     {Kind::high_pass2, 3'500, 4.0},
     // The front cavity and its hole roll off above 4 kHz; Q 0.7: the hole's air friction damps them.
     {Kind::low_pass2, 4'000, 0.7},
-    // A bare disc radiates from both faces: the back wave, 5.5 cm round, cancels below c / (6 d) = 1 kHz.
-    {Kind::high_pass1, 1'000},
     // The disc, 20 nF, charged through the driver's 1.5 kohm pull-up: 1 / (2 pi R C) = 5.3 kHz.
     {Kind::low_pass1, 5'300},
 };
 
 // Levels: a steady 1 kHz tone under cone at -18 dBFS RMS; the piezo's median effect as loud
-// as the cone's. The figures they give are in docs/sound.md.
+// as the cone's by integrated loudness (ITU-R BS.1770), the measure of how loud a listener
+// finds a whole sound. The figures they give are in docs/sound.md.
 constexpr double kConeLevelDb = -6.0;
-constexpr double kPiezoLevelDb = -1.0;
+constexpr double kPiezoLevelDb = -3.4;
 
 constexpr std::string_view kNames[] = {"ideal", "cone", "piezo"};
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The loudspeaker models (ideal, cone, piezo) and the volume: the speaker stage.
 #pragma once
 #include <array>
 #include <cstddef>

@@ -44,8 +44,8 @@ struct Steps {
 #define VORNABY_AVX2_CLONE
 #endif
 
-constexpr int kPositionBits = 7 + kFracBits;  // a sample's phases and their interpolation steps
-static_assert(kPhases == 1 << 7);
+constexpr int kPositionBits =
+    blep::kPhaseBits + kFracBits;  // a sample's phases and their interpolation steps
 
 // Where an edge's taps go: buffer index k of the first, and the edge's position within its
 // sample in 2^-kPositionBits. An edge at t is at sample (t - origin) / kUnitsPerSample; its

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Band-limited synthesis of the speaker's edges into 48 kHz samples.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -10,20 +11,20 @@
 // How the speaker level becomes 48 kHz samples.
 //
 // The level is 0 or 1 and changes only at edges, each at an exact time. Every edge adds a
-// band-limited unit step: a Kaiser-windowed sinc (cutoff 22 kHz, beta 10, 32 samples long)
-// integrated and tabulated in 128 sub-sample phases, interpolated linearly between phases.
-// A step per edge costs 32 additions whatever the tone, where oversampling and decimating
-// would cost the same for silence as for a 66 kHz tone. Rounding edge times to the phase
-// grid instead of interpolating would act like a naive square wave rendered at 128 x 48 kHz:
-// its folded harmonics measure -40 dB against a 1 kHz tone, with interpolation -93 dB, and
-// the kernel's own stop band (-102 dB at 28.4 kHz, the lowest frequency that folds below
+// band-limited unit step, the table of dsp/blep.h (a windowed sinc integrated to a step, in
+// sub-sample phases), interpolated linearly between phases. A step per edge costs
+// blep::kTaps additions whatever the tone, where oversampling and decimating would cost the
+// same for silence as for a 66 kHz tone. Rounding edge times to the phase grid instead of
+// interpolating would act like a naive square wave rendered at blep::kPhases x 48 kHz: its
+// folded harmonics measure -40 dB against a 1 kHz tone, with interpolation -93 dB, and the
+// kernel's own stop band (-102 dB at 28.4 kHz, the lowest frequency that folds below
 // 20 kHz) is the floor.
 //
-// Steps are int32 taps (2^22 per unit) added into a buffer of the samples they still
-// shape; a step's settled part goes into a running sum, so the level never drifts. A one-
-// pole DC-blocking high-pass (corner 7.5 Hz) runs in fixed point; the result, rounded to
-// the taps' resolution (so that silence is exact zeros), is scaled by a gain of 0.5. The
-// step's total variation (1.63) bounds the output within +-0.82 for any edges, so it never
+// Steps are int32 taps (blep::kScale per unit) added into a buffer of the samples they
+// still shape; a step's settled part goes into a running sum, so the level never drifts. A
+// one-pole DC-blocking high-pass (corner 7.5 Hz) runs in fixed point; the result, rounded
+// to the taps' resolution (so that silence is exact zeros), is scaled by kGain. The step's
+// total variation (1.63) bounds the output within +-1.63 kGain for any edges, so it never
 // clips. Gate clicks stay in, as on the hardware.
 //
 // A loudspeaker model that follows takes the band-limited level itself instead (Output::level):
@@ -32,7 +33,7 @@
 //
 // Sample n stands for time origin + n * kUnitsPerSample: an edge at t is half risen at
 // sample (t - origin) / kUnitsPerSample. A sample is final once no later edge can reach it,
-// 15 samples (0.3 ms) behind the last edge time known. The arithmetic is all integer up to
+// blep::kLead samples behind the last edge time known. The arithmetic is all integer up to
 // an exact conversion to float, and the table is built from basic IEEE operations, so the
 // output is bit-identical on every run and host.
 namespace dsp {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// BIOS key codes: the table every front end turns its keys into, and the key a byte types.
 #pragma once
 #include <cstdint>
 #include <string>

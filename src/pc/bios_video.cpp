@@ -8,13 +8,6 @@ namespace {
 constexpr std::uint8_t kVideoInterrupt = 0x10;
 constexpr std::uint8_t kBlankAttr = 0x07;
 
-// Runs the body as BIOS code: accesses it makes are traced as the BIOS's.
-struct BiosCode {
-  explicit BiosCode(Machine& m) : m_(m) { ++m_.bios_depth; }
-  ~BiosCode() { --m_.bios_depth; }
-  Machine& m_;
-};
-
 // Scrolls the whole page up one row. The new bottom row is blank in the attribute of the
 // cell under the cursor, which the BIOS teletype reads (function 0x08) before it scrolls.
 void scroll_up(TextScreen& s) {
@@ -82,7 +75,7 @@ void bios_teletype(Machine& m, std::uint8_t ch) {
 }
 
 void bios_beep(Machine& m) {
-  BiosCode bios(m);
+  Machine::BiosScope bios(m);
   m.out(0x43, 0xB6);  // channel 2, low then high byte, mode 3
   m.out(0x42, kBellDivisor & 0xFF);
   m.out(0x42, kBellDivisor >> 8);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The BIOS video service (interrupt 0x10) on the text page, and the bell its teletype rings.
 #pragma once
 #include <cstdint>
 

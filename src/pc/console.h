@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The program's standard output: the console device on the screen, or a file or pipe.
 #pragma once
 #include <string>
 #include <string_view>

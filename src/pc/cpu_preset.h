@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// How fast each emulated processor runs the demo: the cost of its instructions, port
+// accesses, calls and BIOS services, per preset.
 #pragma once
 #include <cstdint>
 #include <span>

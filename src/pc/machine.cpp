@@ -21,7 +21,7 @@ Machine::Machine(const CpuPreset& cpu) : cpu_(&cpu), port_cost_(cpu.port_access(
 }
 
 void Machine::record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name) {
-  trace_->record(TraceEvent{now_ - trace_origin_, type, bios_depth > 0, port, value, name});
+  trace_->record(TraceEvent{now_ - trace_origin_, type, bios_depth_ > 0, port, value, name});
 }
 
 void Machine::set_trace(TraceSink* sink) {
@@ -137,55 +137,6 @@ void Machine::execute(Work work) { advance(work_cost_[static_cast<int>(work)]); 
 
 void Machine::mark(const char* name, std::uint32_t value) {
   if (trace_) record(TraceEvent::Type::mark, 0, value, name);
-}
-
-// --- idle-loop fast-forward -----------------------------------------------------------------
-
-std::uint16_t Machine::skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
-  if ((trace_ && trace_->sees_every_poll()) || !fast_forward_ || poll_.step != Poll::Step::high_read ||
-      poll_.period == 0)
-    return previous;
-  pit_.sync(0, now_);
-  const Pit8254::Counter& c0 = pit_.counter(0);
-  const Pit8254::Segment& seg = c0.seg;
-  if (!seg.counting) return previous;
-  // Readings (the CE complemented) rise steadily within a segment, from its first clock
-  // whose CE fits 16 bits until the reload at its end.
-  const std::uint64_t first = seg.start + (seg.ce_start > 0xFFFF ? 1 : 0);
-  const std::uint64_t last_clock = Pit8254::clock_of(poll_.last);
-  if (last_clock < first || last_clock >= seg.end) return previous;
-  if (static_cast<std::uint16_t>(~Pit8254::ce_at(c0, last_clock)) != previous) return previous;
-  std::uint64_t bound = seg.end;  // first clock whose reading would decide
-  if (stop <= 0xFFFF) {
-    // reading < stop  <=>  CE > 0xFFFF - stop
-    const std::uint64_t floor_ce = 0xFFFF - stop;
-    if (seg.ce_start <= floor_ce) return previous;
-    bound = std::min(bound, seg.start + (seg.ce_start - floor_ce + seg.step - 1) / seg.step);
-  }
-  // The reading just made decides already (a wrap has just brought the stop within reach).
-  if (bound <= last_clock) return previous;
-  const VTime p = poll_.period;
-  const VTime span = Pit8254::time_of(bound) - poll_.last;
-  const VTime events = std::min(next_irq0_, next_sync_);
-  if (span == 0 || events <= now_) return previous;
-  const std::uint64_t k = std::min(span - 1, events - 1 - now_) / p;
-  if (k == 0) return previous;
-  now_ += k * p;
-  poll_.last += k * p;
-  return static_cast<std::uint16_t>(~Pit8254::ce_at(c0, Pit8254::clock_of(poll_.last)));
-}
-
-void Machine::skip_time_of_day_polls() {
-  if ((trace_ && trace_->sees_every_poll()) || !fast_forward_ || poll_.step != Poll::Step::time_of_day ||
-      poll_.period == 0)
-    return;
-  // Only the timer interrupt changes the tick count, so every call before its next edge
-  // returns what the last one did.
-  const VTime events = std::min(next_irq0_, next_sync_);
-  if (events <= now_) return;
-  const std::uint64_t k = (events - 1 - now_) / poll_.period;
-  now_ += k * poll_.period;
-  poll_.last += k * poll_.period;
 }
 
 // --- BIOS services ------------------------------------------------------------------------

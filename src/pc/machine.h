@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The emulated PC: its virtual clock, bus, 8254, port 0x61, interrupts, keyboard, BIOS
+// services and text memory, and the host it syncs with.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -40,7 +42,8 @@ struct TimeOfDay {
 
 // The emulated PC: CPU-speed model and virtual clock, port bus (8254 at 0x40-0x43, system
 // control port B at 0x61), interrupt flag with IRQ0 and IRQ1, BIOS clock and keyboard
-// services, text screen. Every CPU operation advances the virtual clock by its cost.
+// services, text screen. Every CPU operation advances the virtual clock by its cost. The
+// loops it may run in one step are in fast_paths.h.
 class Machine {
  public:
   static constexpr std::uint16_t kPitPort = 0x40;
@@ -116,71 +119,9 @@ class Machine {
   void execute(Work work);
   void mark(const char* name, std::uint32_t value);  // a trace annotation, no time
 
-  // Idle-loop fast-forward. A polling loop whose iterations are identical until a reading
-  // decides differently may let the machine repeat the last iteration in one step. Each
-  // returns at once, doing nothing, unless the machine watched a whole clean iteration and
-  // no trace is attached; the iteration that decides is always run for real.
-  //
-  // Repeats the last timer-0 reading iteration (latch, read, read) while its reading would
-  // neither reach `stop` (when below 65536) nor wrap below the reading before it. Returns
-  // the last reading repeated, or `previous` when none was.
-  std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop);
-  // On by default; off, every polling iteration runs for real (to measure what it saves).
+  // On by default; off, every polling loop and glide runs instruction by instruction (to
+  // measure what the fast paths save, and to check them against).
   void set_fast_forward(bool on) { fast_forward_ = on; }
-  // Repeats the last time-of-day service iteration while the tick count cannot change.
-  void skip_time_of_day_polls();
-  // Runs up to `most` raw passes of a glide (counter 2's divisor from `next_divisor`, low byte
-  // then high; port 0x61 read and written back with its gate and speaker bits already set;
-  // a count-down of `on`) straight on the devices: each divisor byte reaches the 8254 and
-  // port 0x61's read syncs counter 2 at the virtual time the pass's own access would, without
-  // the bus. It stops short of the next interrupt or sync point, which a pass run for real
-  // must meet, and runs none under a trace or with the gate or speaker bit clear. Returns the
-  // number of passes run.
-  template <class NextDivisor>
-  std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, NextDivisor&& next_divisor) {
-    if (trace_ || !fast_forward_ || (system_latch_ & 3) != 3) return 0;
-    const std::uint32_t iterations = on == 0 ? 65536u : on;
-    if (iterations != spin_iterations_) price_spin(iterations);
-    const VTime pass = 4 * port_cost_ + spin_cost_;
-    if (next_event_ <= now_) return 0;
-    // The last access of the last pass run, its count-down, must end before the event.
-    const std::uint64_t fit = (next_event_ - 1 - now_) / pass;
-    const auto passes = static_cast<std::uint32_t>(std::min<std::uint64_t>(most, fit));
-    for (std::uint32_t i = 0; i < passes; ++i) {
-      const std::uint16_t divisor = next_divisor();
-      pit_.write(now_ + port_cost_, 2, static_cast<std::uint8_t>(divisor & 0xFF));
-      pit_.write(now_ + 2 * port_cost_, 2, static_cast<std::uint8_t>(divisor >> 8));
-      pit_.sync(2, now_ + 3 * port_cost_);
-      now_ += pass;
-    }
-    if (passes > 0) poll_broken();
-    return passes;
-  }
-
-  // Runs one pass of a timer-0 polling loop straight on the devices: the loop's step (when
-  // `after_step`), then a reading as the demo takes it (a call, the flags saved and
-  // interrupts masked, the latch command, a call and the low byte, a call and the high byte,
-  // the flags restored), each access at the time it would come. The machine then knows the
-  // loop's period (a pass with its step) from the first reading on, for skip_timer0_polls. An
-  // interrupt that waits for interrupts to be enabled waits through it, as through the real
-  // pass, which restores the flag as it was. Runs nothing and returns false under a trace,
-  // without fast-forward, with counter 0 reading another way, or when an interrupt or sync
-  // point would fall within the pass: the caller then runs it instruction by instruction.
-  bool run_timer0_pass(bool after_step, std::uint16_t& reading) {
-    if (trace_ || !fast_forward_ || !pit_.reads_latched_count(0)) return false;
-    const VTime call = work_cost_[static_cast<int>(Work::call)];
-    const VTime step = work_cost_[static_cast<int>(Work::loop_step)];
-    const VTime to_latch = call + work_cost_[static_cast<int>(Work::flags_guard)] + port_cost_;
-    const VTime latch_at = now_ + (after_step ? step : 0) + to_latch;
-    const VTime read_at = latch_at + 2 * (call + port_cost_);
-    if (read_at >= next_event_) return false;
-    poll_.period = step + to_latch + 2 * (call + port_cost_);
-    poll_.last = latch_at;
-    poll_.step = Poll::Step::high_read;
-    reading = static_cast<std::uint16_t>(~pit_.latch_and_read(0, latch_at, read_at));
-    now_ = read_at;
-    return true;
-  }
 
   // --- BIOS services --------------------------------------------------------------------
   TimeOfDay bios_time_of_day();
@@ -243,10 +184,21 @@ class Machine {
   VTime trace_origin() const { return trace_origin_; }
   void end_trace();  // records the end event
 
-  // Trace events made while this is nonzero are marked as made by the BIOS.
-  int bios_depth = 0;
+  // Runs the code in its scope as the BIOS's: trace events made meanwhile are marked so.
+  class BiosScope {
+   public:
+    explicit BiosScope(Machine& m) : m_(m) { ++m_.bios_depth_; }
+    ~BiosScope() { --m_.bios_depth_; }
+    BiosScope(const BiosScope&) = delete;
+    BiosScope& operator=(const BiosScope&) = delete;
+
+   private:
+    Machine& m_;
+  };
 
  private:
+  friend class FastPaths;
+
   // Every CPU operation ends here; most of them meet no interrupt and no sync point.
   void advance(VTime dt) {
     const VTime target = now_ + dt;
@@ -315,6 +267,7 @@ class Machine {
   TraceSink* trace_ = nullptr;
   bool fast_forward_ = true;
   VTime trace_origin_ = 0;
+  int bios_depth_ = 0;
 
   // What the machine saw of the current polling loop.
   struct Poll {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Intel 8254 programmable interval timer, its three counters run up to a time.
 #pragma once
 #include <cstdint>
 #include <limits>

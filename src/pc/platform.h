@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The platform interface the demo code calls, bound per thread to one machine.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
 #include "pc/bios_video.h"
 #include "pc/cpu_preset.h"
+#include "pc/fast_paths.h"
 #include "pc/machine.h"
 
 // The platform interface the demo code calls: the CPU's port and interrupt instructions, its
@@ -52,16 +54,17 @@ inline void restore_interrupts(bool enabled) { machine().restore_interrupts(enab
 [[gnu::always_inline]] inline void spin(std::uint16_t count) { machine().spin(count); }
 inline void execute(Work work) { machine().execute(work); }
 inline void mark(const char* name, std::uint32_t value) { machine().mark(name, value); }
+// The fast paths (fast_paths.h): each does nothing where the loop must run for real.
 inline std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
-  return machine().skip_timer0_polls(previous, stop);
+  return FastPaths::skip_timer0_polls(machine(), previous, stop);
 }
 inline bool run_timer0_pass(bool after_step, std::uint16_t& reading) {
-  return machine().run_timer0_pass(after_step, reading);
+  return FastPaths::run_timer0_pass(machine(), after_step, reading);
 }
-inline void skip_time_of_day_polls() { machine().skip_time_of_day_polls(); }
+inline void skip_time_of_day_polls() { FastPaths::skip_time_of_day_polls(machine()); }
 template <class NextDivisor>
 std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, NextDivisor&& next_divisor) {
-  return machine().run_raw_passes(most, on, next_divisor);
+  return FastPaths::run_raw_passes(machine(), most, on, next_divisor);
 }
 
 inline TimeOfDay bios_time_of_day() { return machine().bios_time_of_day(); }

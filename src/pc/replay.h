@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Playing a recorded trace back into a machine.
 #pragma once
 #include "pc/machine.h"
 #include "pc/trace_reader.h"

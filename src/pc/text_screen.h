@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Colour text memory (80 x 25 cells) and the hardware cursor.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Traces: the events of a run, the sinks that keep them, their text form and summary.
 #pragma once
 #include <cstdint>
 #include <iosfwd>

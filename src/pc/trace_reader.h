@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Reading a trace back from its text form, a line at a time.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Virtual time: the emulated PC's unit of time and conversions to and from it.
 #pragma once
 #include <cstdint>
 

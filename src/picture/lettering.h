@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The 5 x 7 lettering of the spectrogram chart's titles and axes.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// PNG pictures as bytes: palette and RGB.
 #pragma once
 #include <cstdint>
 #include <span>

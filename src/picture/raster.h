@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A picture of palette indices, and drawing into it.
 #pragma once
 #include <cstdint>
 #include <vector>

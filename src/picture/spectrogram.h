@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A sound's spectrogram: levels over time and frequency.
 #pragma once
 #include <cstddef>
 #include <span>

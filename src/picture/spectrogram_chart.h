@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The spectrogram chart: its layout, palette and drawing.
 #pragma once
 #include <cstdint>
 #include <span>

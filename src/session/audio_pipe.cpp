@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/audio_pipe.h"
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -25,20 +25,20 @@ static_assert(dsp::kUnitsPerSample == pc::kUnitsPerSample48k, "audio and machine
 // ahead.
 class AudioPipe::Handoff {
  public:
+  // A thread that cannot start (too many, or no memory for its stack) stops those that did
+  // and throws one line.
   Handoff(AudioPipe& pipe, unsigned workers) : pipe_(pipe), level_(pipe.synth_.level()) {
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { step(); });
-    renderer_ = std::thread([this] { render(); });
+    workers_.reserve(workers);
+    try {
+      for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { step(); });
+      renderer_ = std::thread([this] { render(); });
+    } catch (const std::system_error& e) {
+      stop_started();
+      throw std::runtime_error("cannot start a thread: " + e.code().message());
+    }
   }
 
-  ~Handoff() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-      notify();
-    }
-    renderer_.join();
-    for (std::thread& t : workers_) t.join();
-  }
+  ~Handoff() { stop_started(); }
 
   // A sync: `edges`, the machine's list, holds every edge since the last sync; they are
   // rendered up to `until`. `last`: the end of the stream, handed over at once.
@@ -48,7 +48,7 @@ class AudioPipe::Handoff {
     if (!last && ++syncs_ < kMaxSyncs && edges_.size() < kMaxEdges) return;
     std::unique_lock lock(mutex_);
     Batch& b = slots_[produced_ % kSlots];
-    wait(lock, [&] { return b.state == State::free || failure_; });
+    freed_.wait(lock, [&] { return b.state == State::free || failure_; });
     if (failure_) std::rethrow_exception(failure_);
     std::swap(edges_, b.edges);
     edges_.clear();
@@ -59,13 +59,13 @@ class AudioPipe::Handoff {
     level_ ^= (b.edges.size() & 1) != 0;
     b.state = workers_.empty() ? State::stepped : State::filled;
     ++produced_;
-    notify();
+    (workers_.empty() ? stepped_ : filled_).notify_one();
   }
 
   // Waits until the end is rendered; throws what the rendering threw.
   void wait_for_end() {
     std::unique_lock lock(mutex_);
-    wait(lock, [this] { return ended_ || failure_; });
+    freed_.wait(lock, [this] { return ended_ || failure_; });
     if (failure_) std::rethrow_exception(failure_);
   }
 
@@ -73,7 +73,6 @@ class AudioPipe::Handoff {
   static constexpr std::size_t kMaxSyncs = 64;
   static constexpr std::size_t kMaxEdges = 8'192;  // 64 KiB: under the size malloc maps on its own
   static constexpr std::size_t kSlots = 6;
-  static constexpr std::chrono::microseconds kSpinTime{200};
 
   enum class State { free, filled, stepping, stepped };
   struct Batch {
@@ -85,41 +84,21 @@ class AudioPipe::Handoff {
     State state = State::free;
   };
 
-  // Waits for `ready`, watching the count of changes for up to kSpinTime before sleeping: a
-  // batch takes tens of microseconds, and on a virtual machine putting a thread to sleep
-  // and waking it costs as much. Watching the count leaves the lock to the others.
-  template <class Ready>
-  void wait(std::unique_lock<std::mutex>& lock, Ready&& ready) {
-    const auto until = std::chrono::steady_clock::now() + kSpinTime;
-    while (!ready()) {
-      const std::uint64_t seen = changes_.load(std::memory_order_relaxed);
-      lock.unlock();
-      bool changed = false;
-      for (int i = 0; !changed; ++i) {
-        relax();
-        changed = changes_.load(std::memory_order_relaxed) != seen;
-        if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
-      }
-      lock.lock();
-      if (!changed) {
-        ++sleeping_;
-        cv_.wait(lock, ready);
-        --sleeping_;
-        return;
-      }
+  void stop_started() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+      notify_all();
     }
+    if (renderer_.joinable()) renderer_.join();
+    for (std::thread& t : workers_) t.join();
   }
 
-  // After a change, under the lock.
-  void notify() {
-    changes_.fetch_add(1, std::memory_order_relaxed);
-    if (sleeping_ > 0) cv_.notify_all();
-  }
-
-  static void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+  // Under the lock: every thread looks again, to stop.
+  void notify_all() {
+    freed_.notify_all();
+    filled_.notify_all();
+    stepped_.notify_all();
   }
 
   // Runs `work` on a batch outside the lock; a failure stops every thread.
@@ -131,7 +110,7 @@ class AudioPipe::Handoff {
     } catch (...) {
       lock.lock();
       failure_ = std::current_exception();
-      notify();
+      notify_all();
       return false;
     }
     lock.lock();
@@ -141,7 +120,7 @@ class AudioPipe::Handoff {
   void step() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wait(lock, [this] {
+      filled_.wait(lock, [this] {
         return stop_ || failure_ || (taken_ < produced_ && slots_[taken_ % kSlots].state == State::filled);
       });
       if (stop_ || failure_) return;
@@ -149,7 +128,9 @@ class AudioPipe::Handoff {
       b.state = State::stepping;
       if (!run_unlocked(lock, [&] { b.steps.add_edges(pipe_.origin_, b.edges, b.level); })) return;
       b.state = State::stepped;
-      notify();
+      // The renderer takes the batches in order: this one may not be the one it waits for,
+      // so each stepped batch wakes it.
+      stepped_.notify_one();
     }
   }
 
@@ -157,7 +138,8 @@ class AudioPipe::Handoff {
     std::unique_lock lock(mutex_);
     for (;;) {
       Batch& b = slots_[rendered_ % kSlots];
-      wait(lock, [&] { return stop_ || failure_ || (rendered_ < produced_ && b.state == State::stepped); });
+      stepped_.wait(
+          lock, [&] { return stop_ || failure_ || (rendered_ < produced_ && b.state == State::stepped); });
       if (stop_ || failure_) return;
       // The whole batch's steps at once, then its samples up to its last sync: the same
       // samples as sync by sync, since none of a later edge's taps reaches an earlier one.
@@ -171,7 +153,7 @@ class AudioPipe::Handoff {
       b.state = State::free;
       ++rendered_;
       if (b.last) ended_ = true;
-      notify();
+      freed_.notify_one();
       if (ended_) return;
     }
   }
@@ -181,9 +163,11 @@ class AudioPipe::Handoff {
   std::size_t syncs_ = 0;         // since the last batch
   bool level_;                    // the caller's: the speaker's before edges_
   std::mutex mutex_;
-  std::condition_variable cv_;  // any change below
-  int sleeping_ = 0;            // threads waiting on cv_
-  std::atomic<std::uint64_t> changes_{0};
+  // Each thread sleeps on what it waits for: the caller on a free slot or the end, the
+  // workers on a batch to step, the renderer on the next batch stepped.
+  std::condition_variable freed_;
+  std::condition_variable filled_;
+  std::condition_variable stepped_;
   Batch slots_[kSlots];
   std::uint64_t produced_ = 0;  // batches handed over
   std::uint64_t taken_ = 0;     // by a worker

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The audio pipe: the speaker's edges to samples, through the speaker stage, to a sink.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Key lists for scripted runs, and their parser.
 #pragma once
 #include <cstdint>
 #include <string_view>

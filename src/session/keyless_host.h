@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The host of a run that reads no keys: rendering and playing.
 #pragma once
 #include <functional>
 #include <utility>

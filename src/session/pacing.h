@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What paces an effect routine, and its length, found by running it without sound.
 #pragma once
 #include "pc/cpu_preset.h"
 #include "pc/vtime.h"

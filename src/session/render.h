@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Rendering a routine into samples, as a fresh demo run meets it.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The host of a headless run: keys from a list, time unpaced.
 #pragma once
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// One run of a program on the emulated PC: the one way every command makes one.
 #pragma once
 #include <functional>
 #include <optional>

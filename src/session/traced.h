@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Running a routine under a trace, and its summary.
 #pragma once
 #include "pc/machine.h"
 #include "pc/trace.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The VGA's frame timing: when text blinks and the cursor turns.
 #pragma once
 #include <cstdint>
 

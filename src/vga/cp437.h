@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Code page 437 to Unicode and to plain ASCII.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The VGA's 8 x 16 text font, taken from its BIOS at build time.
 #pragma once
 #include <array>
 #include <cstdint>

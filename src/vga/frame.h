@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// An RGB frame: the VGA picture or a scaled copy of it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The 16 colours a VGA shows in text mode.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The VGA rasterizer: text memory to a 720 x 400 frame at a virtual time.
 #pragma once
 #include "pc/text_screen.h"
 #include "pc/vtime.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Scaling the VGA frame by whole steps, or to a 4:3 display.
 #pragma once
 #include "vga/frame.h"
 

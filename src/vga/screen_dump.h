@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The screen as text: characters, attributes and cursor.
 #pragma once
 #include <string>
 

@@ -11,6 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "support/pty_run.h"
+#include "support/vornaby_binary.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,16 +24,13 @@ struct Result {
   std::string err;
 };
 
-std::string binary() {
-  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
-}
+using testing_support::vornaby_binary;
 
 Result vornaby(const std::string& args, const std::string& env = "") {
   const fs::path err = fs::temp_directory_path() / ("vornaby-cli-" + std::to_string(getpid()) + ".err");
   Result r;
   std::FILE* p =
-      popen((env + " " + binary() + " " + args + " 2>" + err.string() + " </dev/null").c_str(), "r");
+      popen((env + " " + vornaby_binary() + " " + args + " 2>" + err.string() + " </dev/null").c_str(), "r");
   if (!p) return r;
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
@@ -42,6 +42,17 @@ Result vornaby(const std::string& args, const std::string& env = "") {
   r.err = ss.str();
   fs::remove(err);
   return r;
+}
+
+// Standard output of a shell command line.
+std::string output_of(const std::string& command) {
+  std::string out;
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
 }
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -63,7 +74,7 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
   const Case cases[] = {
       // Global options, before and after the subcommand.
       {"--cpu 386sx-16 trace siren --cpu 486dx-33",
-       "vornaby: --cpu is given twice; give it once, before or after the subcommand"},
+       "vornaby: --cpu is given twice; see vornaby trace --help"},
       {"trace siren --cpu 486dx-33 --cpu 486dx-33",
        "vornaby: --cpu is given twice; see vornaby trace --help"},
       {"trace siren --cpu 8088",
@@ -73,13 +84,21 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
        "vornaby: --cpu \"\" is not a preset; the presets are 386sx-16, 486dx-33, 486dx2-66 "
        "(default) and pentium-100"},
       {"trace siren --cpu", "vornaby: --cpu needs a value; see vornaby trace --help"},
-      {"--cpu 386sx-16 replay DIR/t -o DIR/t.wav", "vornaby: --cpu does not apply to replay"},
+      {"--cpu 386sx-16 replay DIR/t -o DIR/t.wav",
+       "vornaby: --cpu does not apply to replay; see vornaby replay --help"},
       {"replay DIR/t -o DIR/t.wav --cpu 386sx-16",
        "vornaby: --cpu does not apply to replay; see vornaby replay --help"},
-      {"--cpu 386sx-16 --screen-test", "vornaby: --cpu does not apply to --screen-test"},
+      {"--cpu 386sx-16 --screen-test", "vornaby: --cpu does not apply to --screen-test; see vornaby --help"},
+      // What runs without a subcommand applies to none.
+      {"--window list", "vornaby: --window does not apply to list; see vornaby list --help"},
+      {"--window headless --keys Esc",
+       "vornaby: --window does not apply to headless; see vornaby headless --help"},
+      {"--window --scale 2 --no-aspect trace siren",
+       "vornaby: --window does not apply to trace; see vornaby trace --help"},
+      {"--screen-test list", "vornaby: --screen-test does not apply to list; see vornaby list --help"},
+      {"--scale 2 list", "vornaby: --scale requires --window; see vornaby list --help"},
       // The parser's own cases, in the program's words.
       {"-- list", "vornaby: unexpected argument \"list\"; see vornaby --help"},
-      {"--screen-test list", "vornaby: --screen-test does not go with list; see vornaby --help"},
       {"bogus", "vornaby: \"bogus\" is not a subcommand; see vornaby --help"},
       {"--bogus", "vornaby: unknown option \"--bogus\"; see vornaby --help"},
       {"trace siren --bogus", "vornaby: unknown option \"--bogus\"; see vornaby trace --help"},
@@ -91,6 +110,14 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
        "vornaby: NAME and --all do not go together; see vornaby render --help"},
       {"render swanson -o DIR/a.wav -o DIR/b.wav",
        "vornaby: --output is given twice; see vornaby render --help"},
+      {"list --json --json", "vornaby: --json is given twice; see vornaby list --help"},
+      {"render --all --all -o DIR", "vornaby: --all is given twice; see vornaby render --help"},
+      {"trace siren --full --full", "vornaby: --full is given twice; see vornaby trace --help"},
+      {"headless --keys Esc --png DIR/a.png --aspect --aspect",
+       "vornaby: --aspect is given twice; see vornaby headless --help"},
+      {"--window --scale 0", "vornaby: --scale \"0\" is not allowed; it takes 1 to 8; see vornaby --help"},
+      {"headless --keys Esc --png DIR/a.png --scale 9",
+       "vornaby: --scale \"9\" is not allowed; it takes 1 to 8; see vornaby headless --help"},
       {"render swanson --format ogg -o DIR/x.ogg",
        "vornaby: --format \"ogg\" is not allowed; it takes wav or flac; see vornaby render --help"},
       // Output names.
@@ -102,6 +129,8 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
       {"render swanson -o DIR/x.ogg",
        "vornaby: -o \"DIR/x.ogg\": the name must end in .wav or .flac; see vornaby render --help"},
       {"render swanson -o ''", "vornaby: -o is given an empty name; see vornaby render --help"},
+      {"render swanson shirk -o -",
+       "vornaby: -o \"-\" is not a folder; several effects need one; see vornaby render --help"},
       {"spectrogram siren -o DIR/x.jpg",
        "vornaby: -o \"DIR/x.jpg\": the picture is PNG, the name must end in .png; see vornaby spectrogram "
        "--help"},
@@ -126,6 +155,8 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
        "vornaby: --jobs \"-2\" is not a number of jobs, 1 or more; see vornaby render --help"},
       {"render --all --jobs many -o DIR",
        "vornaby: --jobs \"many\" is not a number of jobs, 1 or more; see vornaby render --help"},
+      {"render --all -j '' -o DIR",
+       "vornaby: --jobs \"\" is not a number of jobs, 1 or more; see vornaby render --help"},
       // Every name list shows is known.
       {"trace QUIT!", "vornaby: \"QUIT!\" plays nothing: the item leaves the demo"},
       {"play farewell_screen", "vornaby: \"farewell_screen\" plays nothing: the item leaves the demo"},
@@ -142,6 +173,86 @@ TEST(Commands, RefusedCommandLinesSayWhyInOneLineWithStatus2) {
     EXPECT_TRUE(r.out.empty()) << c.args;
     EXPECT_TRUE(fs::is_empty(dir)) << c.args << " left something behind";
   }
+  fs::remove_all(dir);
+}
+
+// Two outputs of one run that reach one file, however they are spelt, are refused before
+// anything is written. In DIR: old.png and old.wav (hard links of one file), link.png (a
+// symlink to old.png), dangling.png (a symlink to new.png, still to be made), fx_swanson.wav
+// and fx_shirk.wav (a symlink to it).
+TEST(Commands, TwoOutputsOfOneRunThatReachOneFileAreRefused) {
+  struct Case {
+    const char* args;
+    const char* error;
+  };
+  const Case cases[] = {
+      // A new file, spelt two ways: relative and ./, relative and absolute, through a folder
+      // and back.
+      {"headless --keys Esc --screen ./b.wav --audio b.wav",
+       "--screen and --audio name the same file \"b.wav\""},
+      {"headless --keys Esc --screen DIR/c.wav --audio c.wav",
+       "--screen and --audio name the same file \"c.wav\""},
+      {"headless --keys Esc --screen d.png --png sub/../d.png",
+       "--screen and --png name the same file \"sub/../d.png\""},
+      {"headless --keys Esc --screen DIR/dangling.png --png new.png",
+       "--screen and --png name the same file \"new.png\""},
+      // A file that exists, through a symlink or a second hard link.
+      {"headless --keys Esc --screen link.png --png DIR/old.png",
+       "--screen and --png name the same file \"DIR/old.png\""},
+      {"headless --keys Esc --audio old.wav --png old.png",
+       "--audio and --png name the same file \"old.png\""},
+      // Standard output, where the screen goes unless --screen says otherwise.
+      {"headless --keys Esc --audio -", "the screen on standard output and --audio name the same file \"-\""},
+      {"headless --keys Esc --audio DIR/out.flac >>DIR/out.flac",
+       "the screen on standard output and --audio name the same file \"DIR/out.flac\""},
+      {"headless --keys Esc --screen - --png /dev/stdout",
+       "--screen and --png name the same file \"/dev/stdout\""},
+      // The files of a folder render.
+      {"render swanson fx_swanson -o DIR",
+       "\"swanson\" and \"fx_swanson\" name the same file \"DIR/fx_swanson.wav\""},
+      {"render swanson shirk -o .", "\"swanson\" and \"shirk\" name the same file \"./fx_shirk.wav\""},
+  };
+  const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-same-" + std::to_string(getpid()));
+  const auto make_fixture = [&] {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "old.png") << "old";
+    fs::create_hard_link(dir / "old.png", dir / "old.wav");
+    fs::create_symlink("old.png", dir / "link.png");
+    fs::create_symlink("new.png", dir / "dangling.png");
+    std::ofstream(dir / "fx_swanson.wav") << "old";
+    fs::create_symlink("fx_swanson.wav", dir / "fx_shirk.wav");
+    std::ofstream(dir / "out.flac") << "old";
+  };
+  const auto listing = [&] {
+    std::string names;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      names += e.path().string() + " " +
+               std::to_string(fs::symlink_status(e.path()).type() == fs::file_type::regular
+                                  ? fs::file_size(e.path())
+                                  : 0) +
+               "\n";
+    return names;
+  };
+  for (const Case& c : cases) {
+    make_fixture();
+    const std::string before = listing();
+    // Run in DIR, so that relative and absolute names meet.
+    const Result r = vornaby(replaced(c.args, "DIR", dir.string()), "cd " + dir.string() + " &&");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(first_line(r.err).substr(0, first_line(r.err).rfind(';')),
+              "vornaby: " + replaced(c.error, "DIR", dir.string()))
+        << c.args;
+    EXPECT_EQ(lines(r.err), 1) << c.args;
+    EXPECT_EQ(listing(), before) << c.args << " wrote something";
+  }
+  // Distinct files, and a device that takes any number of writers, are not refused.
+  make_fixture();
+  EXPECT_EQ(
+      vornaby("headless --keys Alt-X --screen a.txt --audio a.wav --png a.png", "cd " + dir.string() + " &&")
+          .status,
+      0);
+  EXPECT_EQ(vornaby("headless --keys Alt-X --screen /dev/null --audio /dev/null --png /dev/null").status, 0);
   fs::remove_all(dir);
 }
 
@@ -196,6 +307,9 @@ TEST(Commands, TheSpeakerModelComesFromTheEnvironmentUnlessGiven) {
             "vornaby: VORNABY_SPEAKER \"horn\" is not a speaker model; the models are ideal, cone, piezo");
   EXPECT_FALSE(fs::exists(wav("bad.wav")));
   EXPECT_EQ(vornaby("trace karate", "VORNABY_SPEAKER=horn").status, 0);
+  EXPECT_EQ(vornaby("render karate --speaker cone -o " + wav("given2.wav"), "VORNABY_SPEAKER=horn").status, 0)
+      << "the variable only stands in for --speaker";
+  EXPECT_EQ(bytes(wav("given2.wav")), bytes(wav("default.wav")));
   fs::remove_all(dir);
 }
 
@@ -295,6 +409,49 @@ TEST(Commands, RenderWritesOneFileOrOnePerRoutine) {
   EXPECT_TRUE(fs::exists(dir / "folder.wav" / "fx_shirk.wav"));
   EXPECT_EQ(vornaby("render -o " + dir.string()).status, 2) << "neither a name nor --all";
   fs::remove_all(dir);
+}
+
+// Every FLAC file carries the MD5 of its samples: flac's own test passes it, warnings
+// counting as errors, and it is the MD5 of the samples flac decodes.
+TEST(Commands, EveryFlacFileCarriesTheMd5OfItsSamples) {
+  if (std::system(
+          "command -v flac >/dev/null && command -v metaflac >/dev/null && command -v md5sum >/dev/null") !=
+      0)
+    GTEST_SKIP() << "no flac, metaflac or md5sum (scripts/install-deps brings them)";
+  const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-md5-" + std::to_string(getpid()));
+  ASSERT_EQ(vornaby("render --all --format flac -o " + dir.string()).status, 0);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    ++files;
+    const std::string file = e.path().string();
+    EXPECT_EQ(std::system(("flac -t -w -s " + file + " 2>/dev/null").c_str()), 0) << file;
+    const std::string stored = output_of("metaflac --show-md5sum " + file);
+    const std::string decoded =
+        output_of("flac -d -s -c --force-raw-format --endian=little --sign=signed " + file + " | md5sum");
+    ASSERT_EQ(stored.size(), 33u) << file << stored;
+    EXPECT_NE(stored, std::string(32, '0') + "\n") << file << ": no MD5";
+    EXPECT_EQ(stored.substr(0, 32), decoded.substr(0, 32)) << file;
+  }
+  EXPECT_EQ(files, 68);
+  fs::remove_all(dir);
+}
+
+// Sound and pictures are not written to a terminal; the screen as text is.
+TEST(Commands, BinaryFilesAreNotWrittenToATerminal) {
+  using namespace std::chrono_literals;
+  const std::pair<const char*, const char*> cases[] = {
+      {"render karate -o -", "vornaby: -o \"-\": standard output is a terminal, which takes no binary file"},
+      {"headless --keys Alt-X --screen /dev/null --png /dev/stdout",
+       "vornaby: --png \"/dev/stdout\": standard output is a terminal, which takes no binary file"},
+  };
+  for (const auto& [args, line] : cases) {
+    testing_support::PtyRun pty("exec " + vornaby_binary() + " " + args);
+    EXPECT_EQ(pty.wait_exit(5s), 2) << args;
+    EXPECT_NE(pty.output().find(line), std::string::npos) << args << ": " << pty.output();
+  }
+  testing_support::PtyRun screen("exec " + vornaby_binary() + " headless --keys Alt-X --screen -");
+  EXPECT_EQ(screen.wait_exit(5s), 0);
+  EXPECT_NE(screen.output().find("cursor"), std::string::npos) << screen.output();
 }
 
 TEST(Commands, PlayWithoutASoundCardSaysSoInOneLine) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The documents against the built program: the manual page has every subcommand and option
-// that --help and each subcommand's --help print, where they belong; the README's pictures
-// are the ones the program draws.
+// that --help and each subcommand's --help print, where they belong; each option works where
+// it is listed and nowhere else; every exit status the page names is given; the examples
+// run as shown; the README's pictures are the ones the program draws.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,20 +11,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "session/key_script.h"
+#include "support/vornaby_binary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string binary() {
-  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
-}
+using testing_support::vornaby_binary;
 
 fs::path source_dir() {
   if (const char* s = std::getenv("VORNABY_SOURCE_DIR")) return s;
@@ -33,7 +33,7 @@ fs::path source_dir() {
 // Standard output of the program run with `args`, which must end with `status`.
 std::string output(const std::string& args, int status = 0) {
   std::string out;
-  std::FILE* p = popen((binary() + " " + args + " 2>/dev/null </dev/null").c_str(), "r");
+  std::FILE* p = popen((vornaby_binary() + " " + args + " 2>/dev/null </dev/null").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
@@ -216,8 +216,8 @@ TEST(Readme, ShowsThePicturesTheProgramDraws) {
     SCOPED_TRACE(name);
     EXPECT_NE(readme.find("](docs/screens/" + name + ".png)"), std::string::npos) << "the README lacks it";
     const fs::path drawn = fs::temp_directory_path() / ("vornaby_docs_" + name + ".png");
-    const std::string cmd = binary() + " headless --keys '" + keys + "' --aspect --screen /dev/null --png " +
-                            drawn.string() + " 2>/dev/null";
+    const std::string cmd = vornaby_binary() + " headless --keys '" + keys +
+                            "' --aspect --screen /dev/null --png " + drawn.string() + " 2>/dev/null";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc) && (WEXITSTATUS(rc) == 0 || WEXITSTATUS(rc) == 3)) << cmd;
     const std::string want = file_bytes(drawn);
@@ -227,6 +227,189 @@ TEST(Readme, ShowsThePicturesTheProgramDraws) {
         << "docs/screens/" << name << ".png is not what the program draws: run scripts/screenshots";
   }
   EXPECT_EQ(shots, 3) << "scripts/screenshots draws the main screen, a pull-down and the farewell";
+}
+
+// The exit status of a shell command line, as the shell gives it.
+int status_of(const std::string& command) {
+  const int rc = std::system(command.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+}
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("vornaby-docs-" + std::to_string(getpid()));
+  TempDir() {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+// Every exit status EXIT STATUS names is one the program ends with, in a case of the kind
+// it names; the page names no other.
+TEST(ManPage, EveryExitStatusItNamesIsOneTheProgramGives) {
+  std::set<int> named;
+  std::istringstream page(man_sections()["EXIT STATUS"]);
+  std::string previous;
+  for (std::string line; std::getline(page, line); previous = line) {
+    if (previous != ".TP") continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word;)
+      if (std::isdigit(static_cast<unsigned char>(word[0]))) named.insert(std::stoi(word));
+  }
+  const TempDir dir;
+  const std::string v = vornaby_binary();
+  // The sound card's pace without one (SDL's dummy driver): the signal comes while it plays.
+  const auto stopped = [&v](const char* signal) {
+    return "SDL_AUDIODRIVER=dummy timeout --preserve-status -s " + std::string(signal) + " 0.5 " + v +
+           " play ontimes";
+  };
+  const std::map<int, std::string> cases = {
+      {0, v + " list"},
+      {1, v + " replay " + (dir.path / "none.trace").string() + " -o " + (dir.path / "x.flac").string()},
+      {2, v + " list --json --json"},
+      {3, v + " headless --keys Enter"},
+      {129, stopped("HUP")},
+      {130, stopped("INT")},
+      {131, stopped("QUIT")},
+      {141, "bash -c '\"$0\" trace siren --full | head -c 1; exit ${PIPESTATUS[0]}' " + v},
+      {143, stopped("TERM")},
+  };
+  std::set<int> given;
+  for (const auto& [status, command] : cases) {
+    given.insert(status);
+    EXPECT_EQ(status_of(command + " >/dev/null 2>&1 </dev/null"), status) << command;
+  }
+  EXPECT_EQ(named, given) << "the statuses the page names, against those given here";
+}
+
+// How each option is given, with what it needs.
+const std::map<std::string, std::string> kOptionUses = {
+    {"--cpu", "--cpu 486dx-33"},
+    {"--speaker", "--speaker piezo"},
+    {"--volume", "--volume -6"},
+    {"--format", "--format flac"},
+    {"-j", "-j 2"},
+    {"--jobs", "--jobs 2"},
+    {"--json", "--json"},
+    {"--full", "--full"},
+    {"--all", "--all"},
+    {"--keys", "--keys Alt-X"},
+    {"--screen", "--screen /dev/null"},
+    {"--audio", "--audio /dev/null"},
+    {"--png", "--png /dev/null"},
+    {"--scale", "--scale 2 --png /dev/null"},
+    {"--aspect", "--aspect --png /dev/null"},
+    {"-o", "-o /dev/null"},
+    {"--output", "--output /dev/null"},
+    {"--screen-test", "--screen-test"},
+    {"--window", "--window"},
+    {"--no-aspect", "--no-aspect"},
+};
+
+// The least each command needs to run.
+std::string least(const std::string& command, const fs::path& dir) {
+  const std::map<std::string, std::string> lines = {
+      {"list", "list"},
+      {"play", "play fart"},
+      {"render", "render fart -o /dev/null"},
+      {"spectrogram", "spectrogram fart -o /dev/null"},
+      {"trace", "trace fart"},
+      {"replay", "replay " + (dir / "t.trace").string() + " -o /dev/null"},
+      {"headless", "headless --keys Alt-X --screen /dev/null"},
+  };
+  return lines.at(command);
+}
+
+// Each option works with the commands whose --help lists it (and the page, as the test above
+// checks), and is refused, status 2 and one line, with every other: after the subcommand,
+// and, for the program's own options, before it.
+TEST(Help, EveryOptionWorksWhereItIsListedAndIsRefusedElsewhere) {
+  const TempDir dir;
+  std::ofstream(dir.path / "t.trace") << "vornaby-trace 1\nclock 1000\n0 out 0x43 0xb6\n0 out 0x42 0xa9\n"
+                                         "0 out 0x42 4\n1 out 0x61 3\n50 out 0x61 0\n60 end\n";
+  const Help top = parse_help(help(""));
+  std::map<std::string, Help> commands;
+  std::set<std::string> options(top.options.begin(), top.options.end());
+  for (const std::string& command : top.subcommands) {
+    commands[command] = parse_help(help(command));
+    options.insert(commands[command].options.begin(), commands[command].options.end());
+  }
+  for (const char* own : {"-h", "--help", "--version"}) options.erase(own);
+  const std::map<std::string, std::string> alias = {
+      {"-o", "--output"}, {"--output", "-o"}, {"-j", "--jobs"}, {"--jobs", "-j"}};
+  const auto run = [&](const std::string& args) {
+    const int status = status_of("SDL_AUDIODRIVER=dummy " + vornaby_binary() + " " + args + " >/dev/null 2>" +
+                                 (dir.path / "err").string() + " </dev/null");
+    std::ifstream err(dir.path / "err");
+    std::string line;
+    std::getline(err, line);
+    return std::pair{status, line};
+  };
+  for (const auto& [command, listed] : commands) {
+    const std::string base = least(command, dir.path);
+    const auto lists = [&listed](const std::string& option) {
+      return std::find(listed.options.begin(), listed.options.end(), option) != listed.options.end();
+    };
+    for (const std::string& option : options) {
+      ASSERT_TRUE(kOptionUses.count(option)) << option << " is new: say here how it is given";
+      // One the least command line gives already (or its other spelling) works there.
+      const auto other = alias.find(option);
+      if (has_word(base, option) || (other != alias.end() && has_word(base, other->second))) continue;
+      std::string args = base + " " + kOptionUses.at(option);
+      if (command == "render" && option == "--all") args = "render --all -o " + (dir.path / "all").string();
+      const auto [status, line] = run(args);
+      EXPECT_EQ(status, lists(option) ? 0 : 2) << args << ": " << line;
+      if (!lists(option)) {
+        EXPECT_TRUE(line.find(option + " does not apply to " + command) != std::string::npos ||
+                    line.find("unknown option \"" + option) != std::string::npos)
+            << args << ": " << line;
+      }
+    }
+    // Before the subcommand, only the global options mean the same as after it.
+    for (const std::string& option : top.options) {
+      if (!kOptionUses.count(option)) continue;
+      const bool global = option == "--cpu" || option == "--speaker" || option == "--volume";
+      const std::string args = kOptionUses.at(option) + " " + base;
+      const auto [status, line] = run(args);
+      EXPECT_EQ(status, global && lists(option) ? 0 : 2) << args << ": " << line;
+    }
+  }
+}
+
+// The commands the README and the page's EXAMPLES show run as shown, without a word on
+// standard error (but those of the demo itself, in a terminal or a window).
+TEST(Docs, TheExamplesOfTheReadmeAndThePageRunAsShown) {
+  std::vector<std::string> examples;
+  std::istringstream readme(file_bytes(source_dir() / "README.md"));
+  for (std::string line; std::getline(readme, line);) {
+    if (!line.starts_with("    build/vornaby ")) continue;
+    line = line.substr(4, line.find(" # ") == std::string::npos ? std::string::npos : line.find(" # ") - 4);
+    examples.push_back(line);
+  }
+  const std::size_t from_readme = examples.size();
+  std::istringstream page(man_sections()["EXAMPLES"]);
+  for (std::string line; std::getline(page, line);)
+    if (line.starts_with(".B vornaby ")) examples.push_back("build/" + line.substr(3));
+  EXPECT_GE(from_readme, 1u);
+  EXPECT_GE(examples.size() - from_readme, 5u);
+  const TempDir dir;
+  for (std::string example : examples) {
+    std::istringstream words(example);
+    std::string program, first;
+    words >> program >> first;
+    if (first.starts_with("--") && first != "--cpu") continue;  // the demo in a window, the test card
+    if (first == "--cpu" && example.find(" list") == std::string::npos) continue;  // the demo
+    for (std::size_t at = 0; (at = example.find("build/vornaby", at)) != std::string::npos;
+         at += vornaby_binary().size())
+      example.replace(at, 13, vornaby_binary());
+    // A player that may not be there takes the sound as any reader of a pipe would.
+    if (const auto at = example.find("| aplay"); at != std::string::npos)
+      example.replace(at, std::string::npos, "| cat >/dev/null");
+    const int status = status_of("cd " + dir.path.string() + " && { SDL_AUDIODRIVER=dummy " + example +
+                                 "; } >/dev/null 2>" + (dir.path / "err").string());
+    EXPECT_EQ(status, 0) << example;
+    EXPECT_EQ(file_bytes(dir.path / "err"), "") << example;
+  }
 }
 
 }  // namespace

@@ -18,11 +18,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include "support/vornaby_binary.h"
 
 namespace {
 
@@ -30,10 +33,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string binary() {
-  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
-}
+using testing_support::vornaby_binary;
 
 // The program started by sh (`exec`, so the pid is the program's), its stderr kept.
 class Program {
@@ -148,13 +148,13 @@ TEST_F(FilesAndSignals, ReplayOfHoursStreamsUnderAMemoryLimit) {
   const fs::path long_trace = tone_trace("long.trace", 3000, kHours * 3600 * 1000);
   const fs::path short_trace = tone_trace("short.trace", 3000, 5000);
   // The ideal speaker, so that the length is the trace's to the sample.
-  Program run("ulimit -v 204800; exec " + binary() + " replay --speaker ideal " + long_trace.string() +
-                  " -o " + out("long.flac").string(),
+  Program run("ulimit -v 204800; exec " + vornaby_binary() + " replay --speaker ideal " +
+                  long_trace.string() + " -o " + out("long.flac").string(),
               err());
   ASSERT_EQ(run.wait(120s), 0) << run.err();
-  Program cut(
-      binary() + " replay --speaker ideal " + short_trace.string() + " -o " + out("short.flac").string(),
-      err());
+  Program cut(vornaby_binary() + " replay --speaker ideal " + short_trace.string() + " -o " +
+                  out("short.flac").string(),
+              err());
   ASSERT_EQ(cut.wait(20s), 0) << cut.err();
 
   const Samples whole = read_audio(out("long.flac"), 5 * 48'000);
@@ -164,9 +164,49 @@ TEST_F(FilesAndSignals, ReplayOfHoursStreamsUnderAMemoryLimit) {
   EXPECT_TRUE(whole.first == start.first) << "the first 5 s differ from the short replay's";
 }
 
+// A thread that cannot start and memory that runs out on a job's thread end render with one
+// line and status 1, the files finished kept and no part of another; never an abort. The
+// system's failures are injected (each thread the render starts in turn; every large
+// allocation off the first thread), then met as a user meets them, under address space
+// limits.
+TEST_F(FilesAndSignals, ThreadsThatCannotStartAndMemoryThatRunsOutAreOneLineAndStatus1) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own allocator and threads stand in the way";
+#endif
+  const std::string render = vornaby_binary() + " render --all -j 4 -o " + out("all").string();
+  const std::string preload = std::string("LD_PRELOAD=") + VORNABY_FAILING_CALLS;
+  const std::pair<std::string, std::string> cases[] = {
+      {preload + " FAIL_THREAD=1 ", "vornaby: cannot start a thread: Resource temporarily unavailable\n"},
+      {preload + " FAIL_THREAD=2 ", "vornaby: cannot start a thread: Resource temporarily unavailable\n"},
+      {preload + " FAIL_THREAD=3 ", "vornaby: cannot start a thread: Resource temporarily unavailable\n"},
+      {preload + " FAIL_ALLOC=100000 ", "vornaby: out of memory\n"},
+  };
+  const auto only_whole_files = [&] {
+    if (!fs::exists(out("all"))) return true;
+    for (const std::string& name : names_in(out("all")))
+      if (read_audio(out("all") / name, 0).frames <= 0) return false;
+    return true;
+  };
+  for (const auto& [environment, line] : cases) {
+    Program run("exec env " + environment + render, err());
+    EXPECT_EQ(run.wait(30s), 1) << environment;
+    EXPECT_EQ(run.err(), line) << environment;
+    EXPECT_TRUE(only_whole_files()) << environment;
+    fs::remove_all(out("all"));
+  }
+  for (const int kilobytes : {20'000, 30'000, 100'000}) {
+    Program run("ulimit -v " + std::to_string(kilobytes) + "; exec " + render, err());
+    const int status = run.wait(30s);
+    EXPECT_TRUE(status == 0 || (status == 1 && lines(run.err()) == 1))
+        << kilobytes << ": " << status << run.err();
+    EXPECT_TRUE(only_whole_files()) << kilobytes;
+    fs::remove_all(out("all"));
+  }
+}
+
 TEST_F(FilesAndSignals, ATraceThatIsNotTextIsRefusedAtOnceWithItsLine) {
   const auto start = Clock::now();
-  Program run(binary() + " replay /dev/zero -o " + out("x.wav").string(), err());
+  Program run(vornaby_binary() + " replay /dev/zero -o " + out("x.wav").string(), err());
   EXPECT_EQ(run.wait(5s), 1);
   EXPECT_LT(Clock::now() - start, 2s);
   EXPECT_EQ(run.err(), "vornaby: /dev/zero: line 1: not a text file (byte 0x00)\n");
@@ -188,7 +228,7 @@ TEST_F(FilesAndSignals, ASecondSignalLeavesNoPartFileAndTheOldOneAsItWas) {
   for (const auto& [what, args] : cases) {
     for (const int second : {SIGTERM, SIGINT}) {
       std::ofstream(out("a.wav")) << old_file;
-      Program run("exec " + binary() + " " + args, err());
+      Program run("exec " + vornaby_binary() + " " + args, err());
       // Stopped as soon as it writes: the temporary file that replaces a.wav has appeared,
       // or render's first file (a new file has no name until it is whole; a whole render is
       // over in less than a tenth of a second).
@@ -217,7 +257,7 @@ TEST_F(FilesAndSignals, ASecondSignalLeavesNoPartFileAndTheOldOneAsItWas) {
 
 // SDL's dummy driver takes the sound at the pace of a card.
 TEST_F(FilesAndSignals, PlayAndARenderIntoAFifoStopOnASignalWith128PlusIt) {
-  Program play("SDL_AUDIODRIVER=dummy exec " + binary() + " play ontimes", err());
+  Program play("SDL_AUDIODRIVER=dummy exec " + vornaby_binary() + " play ontimes", err());
   std::this_thread::sleep_for(500ms);
   kill(play.pid(), SIGTERM);
   const auto sent = Clock::now();
@@ -226,7 +266,7 @@ TEST_F(FilesAndSignals, PlayAndARenderIntoAFifoStopOnASignalWith128PlusIt) {
 
   // Nobody reads the FIFO: the open waits until the signal.
   ASSERT_EQ(mkfifo(out("pipe.flac").c_str(), 0600), 0);
-  Program render("exec " + binary() + " render swanson -o " + out("pipe.flac").string(), err());
+  Program render("exec " + vornaby_binary() + " render swanson -o " + out("pipe.flac").string(), err());
   std::this_thread::sleep_for(300ms);
   kill(render.pid(), SIGINT);
   EXPECT_EQ(render.wait(5s), 128 + SIGINT) << render.err();
@@ -235,34 +275,92 @@ TEST_F(FilesAndSignals, PlayAndARenderIntoAFifoStopOnASignalWith128PlusIt) {
 
   // A reader that opened the FIFO but reads nothing: the write waits until the signal.
   Program reader("exec sleep 10 3<" + out("pipe.flac").string(), dir_ / "reader.err");
-  Program stuck("exec " + binary() + " render ontimes -o " + out("pipe.flac").string(), err());
+  Program stuck("exec " + vornaby_binary() + " render ontimes -o " + out("pipe.flac").string(), err());
   std::this_thread::sleep_for(500ms);
   kill(stuck.pid(), SIGTERM);
   EXPECT_EQ(stuck.wait(5s), 128 + SIGTERM) << stuck.err();
   EXPECT_EQ(stuck.err(), "");
 
-  // WAV goes back to its header at the end: a pipe is refused at once, in one line.
+  // A WAV file's header gives its length: render knows it before it writes and fills a pipe
+  // with the file it writes to disk; replay, which knows it only at the end, is refused at
+  // once, in one line.
   ASSERT_EQ(mkfifo(out("pipe.wav").c_str(), 0600), 0);
+  {
+    Program drain("exec cat " + out("pipe.wav").string() + " >" + out("copy.wav").string(),
+                  dir_ / "drain.err");
+    Program wav("exec " + vornaby_binary() + " render swanson -o " + out("pipe.wav").string(), err());
+    EXPECT_EQ(wav.wait(5s), 0) << wav.err();
+    EXPECT_EQ(drain.wait(5s), 0);
+  }
+  Program file("exec " + vornaby_binary() + " render swanson -o " + out("file.wav").string(), err());
+  ASSERT_EQ(file.wait(5s), 0);
+  EXPECT_TRUE(contents(out("copy.wav")) == contents(out("file.wav")));
   Program drain("exec cat " + out("pipe.wav").string() + " >/dev/null", dir_ / "drain.err");
-  Program wav("exec " + binary() + " render swanson -o " + out("pipe.wav").string(), err());
-  EXPECT_EQ(wav.wait(5s), 1);
-  EXPECT_EQ(wav.err(), "vornaby: cannot write " + out("pipe.wav").string() +
-                           ": a WAV file needs a file it can go back in; a pipe takes FLAC\n");
+  Program replay("exec " + vornaby_binary() + " replay " + tone_trace("t.trace", 100, 200).string() + " -o " +
+                     out("pipe.wav").string(),
+                 err());
+  EXPECT_EQ(replay.wait(5s), 1);
+  EXPECT_EQ(replay.err(), "vornaby: cannot write " + out("pipe.wav").string() +
+                              ": a WAV file needs a file it can go back in; a pipe takes FLAC\n");
+}
+
+// "-" and /dev/stdout are standard output, which gets the file the command would write to
+// disk (render's WAV by default, FLAC where the length comes only at the end), whether it is
+// a file or a pipe; /dev/null takes any of them.
+TEST_F(FilesAndSignals, StandardOutputAndDevNullTakeWhatAFileWould) {
+  const std::string trace = tone_trace("t.trace", 300, 500).string();
+  struct Case {
+    std::string to_stdout, to_file, to_null;
+  };
+  const Case cases[] = {
+      {"render swanson -o -", "render swanson -o OUT.wav", "render swanson -o /dev/null"},
+      {"render swanson --format flac -o /dev/stdout", "render swanson -o OUT.flac",
+       "render swanson --format flac -o /dev/null"},
+      {"replay " + trace + " -o -", "replay " + trace + " -o OUT.flac", "replay " + trace + " -o /dev/null"},
+      {"spectrogram karate -o -", "spectrogram karate -o OUT.png", "spectrogram karate -o /dev/null"},
+      {"headless --keys 'Enter Alt-X' --screen /dev/null --audio -",
+       "headless --keys 'Enter Alt-X' --audio OUT.flac", "headless --keys 'Enter Alt-X' --audio /dev/null"},
+      {"headless --keys Alt-X --screen /dev/null --png -", "headless --keys Alt-X --png OUT.png",
+       "headless --keys Alt-X --png /dev/null"},
+  };
+  for (const Case& c : cases) {
+    const std::string named = std::regex_replace(c.to_file, std::regex("OUT"), out("file").string());
+    Program run_file("exec " + vornaby_binary() + " " + named + " >/dev/null", err());
+    ASSERT_EQ(run_file.wait(10s), 0) << named << run_file.err();
+    const std::string want = contents(out("file").string() + named.substr(named.rfind('.'), 5));
+    // Into a file, and into a pipe.
+    for (const std::string& line :
+         {"exec " + vornaby_binary() + " " + c.to_stdout + " >" + out("got").string(),
+          "{ " + vornaby_binary() + " " + c.to_stdout + " | cat; } >" + out("got").string()}) {
+      Program run(line, err());
+      ASSERT_EQ(run.wait(10s), 0) << line << run.err();
+      EXPECT_TRUE(contents(out("got")) == want) << line;
+    }
+    Program null("exec " + vornaby_binary() + " " + c.to_null, err());
+    EXPECT_EQ(null.wait(10s), 0) << c.to_null << null.err();
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+  }
 }
 
 TEST_F(FilesAndSignals, AFullStandardOutputIsOneLineAndStatus1) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   for (const char* args : {"list", "trace siren", "trace siren --full", "--help", "--version",
                            "render --help", "headless --keys Alt-X"}) {
-    Program run("exec " + binary() + " " + args + " >/dev/full", err());
+    Program run("exec " + vornaby_binary() + " " + args + " >/dev/full", err());
     EXPECT_EQ(run.wait(20s), 1) << args;
     EXPECT_EQ(run.err(), "vornaby: cannot write standard output: No space left on device\n") << args;
   }
+  // Past the file size limit, the write fails as on a full disk.
+  Program big("ulimit -f 100; exec " + vornaby_binary() + " trace siren --full >" + (dir_ / "big").string(),
+              err());
+  EXPECT_EQ(big.wait(20s), 1);
+  EXPECT_EQ(big.err(), "vornaby: cannot write standard output: File too large\n");
   // A closed pipe ends the program as the shell expects (141), not with a message.
   const fs::path status = dir_ / "status";
-  Program piped(
-      "(" + binary() + " trace siren --full; echo $? >" + status.string() + ") | head -c 1 >/dev/null",
-      err());
+  Program piped("(" + vornaby_binary() + " trace siren --full; echo $? >" + status.string() +
+                    ") | head -c 1 >/dev/null",
+                err());
   EXPECT_EQ(piped.wait(20s), 0);
   EXPECT_EQ(contents(status), "141\n");
   EXPECT_EQ(piped.err(), "");
@@ -328,7 +426,7 @@ TEST_F(FilesAndSignals, AFullDiskLeavesAnExistingFileUntouched) {
       for (std::error_code ec; !ec && fs::space(disk, ec).available > 4096;)
         filler << std::string(512, 'f') << std::flush;
     }
-    Program run("exec " + binary() + " " + args + (disk / name).string(), err());
+    Program run("exec " + vornaby_binary() + " " + args + (disk / name).string(), err());
     EXPECT_EQ(run.wait(30s), 1) << args;
     EXPECT_EQ(run.err(), "vornaby: cannot write " + (disk / name).string() + ": No space left on device\n")
         << args;
@@ -351,9 +449,15 @@ TEST_F(FilesAndSignals, MessagesQuoteUserInputPrintably) {
       {"--cpu $(printf 'a\\033[2J')", 2, "--cpu \"a\\x1B[2J\" is not a preset"},
       {"replay $(printf '/nonexistent/\\033[2J') -o x.wav", 1, "cannot read /nonexistent/\\x1B[2J"},
       {"trace $(printf 'x%.0s' $(seq 1 500))", 2, "xxx...\""},
+      // The system's words, and the name cut short: one too long for a file, one too long
+      // for a path; a folder where a trace should be.
+      {"render swanson -o $(printf 'x%.0s' $(seq 1 300)).wav", 1, "xxx...: File name too long"},
+      {"render swanson -o $(printf 'abcdefghi/%.0s' $(seq 1 600))x.wav", 1,
+       "abcdefghi/...: File name too long"},
+      {"replay /tmp -o x.wav", 1, "cannot read /tmp: Is a directory"},
   };
   for (const auto& [args, status, fragment] : cases) {
-    Program run("exec " + binary() + " " + args, err());
+    Program run("exec " + vornaby_binary() + " " + args, err());
     EXPECT_EQ(run.wait(10s), status) << args;
     const std::string message = run.err();
     EXPECT_EQ(message.find('\x1b'), std::string::npos) << args;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/pty_run.h"
+#include "support/vornaby_binary.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::PtyRun;
 
-std::string binary() {
-  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
-}
+using testing_support::vornaby_binary;
 
 // Raw for the demo: no line editing, no echo.
 bool raw(int fd) {
@@ -67,7 +65,7 @@ pid_t child_of(pid_t parent) {
 // then continued. (Ctrl-Z needs a shell: the kernel does not stop a process group that no
 // shell watches.)
 TEST(JobControl, AfterAStopAndContinueTheDemoPutsItsModesBack) {
-  PtyRun pty("SDL_AUDIODRIVER=dummy exec " + binary());
+  PtyRun pty("SDL_AUDIODRIVER=dummy exec " + vornaby_binary());
   ASSERT_TRUE(pty.read_until("press ENTER to play", 5s)) << pty.output();
   ASSERT_TRUE(raw(pty.master()));
 
@@ -89,7 +87,7 @@ TEST(JobControl, AfterAStopAndContinueTheDemoPutsItsModesBack) {
 TEST(JobControl, UnderAShellCtrlZBgFgAndAStopFromOutside) {
   PtyRun pty("PS1='$ ' exec bash --norc --noprofile --noediting -i");
   ASSERT_TRUE(pty.read_until("$ ", 5s)) << pty.output();
-  ASSERT_TRUE(pty.type("SDL_AUDIODRIVER=dummy " + binary() + "\r"));
+  ASSERT_TRUE(pty.type("SDL_AUDIODRIVER=dummy " + vornaby_binary() + "\r"));
   ASSERT_TRUE(pty.read_until("press ENTER to play", 5s)) << pty.output();
   const pid_t demo = child_of(pty.pid());
   ASSERT_GT(demo, 0);
@@ -134,7 +132,7 @@ namespace {
 TEST(JobControl, ASignalInTheBackgroundEndsItWithoutTouchingTheTerminal) {
   PtyRun pty("PS1='$ ' exec bash --norc --noprofile --noediting -i");
   ASSERT_TRUE(pty.read_until("$ ", 5s)) << pty.output();
-  ASSERT_TRUE(pty.type("SDL_AUDIODRIVER=dummy " + binary() + "\r"));
+  ASSERT_TRUE(pty.type("SDL_AUDIODRIVER=dummy " + vornaby_binary() + "\r"));
   ASSERT_TRUE(pty.read_until("press ENTER to play", 5s)) << pty.output();
   ASSERT_TRUE(pty.type("\x1a"));
   ASSERT_TRUE(pty.read_until("Stopped", 5s)) << pty.output();

@@ -17,21 +17,19 @@
 #include "program/effects/catalogue.h"
 #include "program/effects/names.h"
 #include "session/traced.h"
+#include "support/vornaby_binary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string binary() {
-  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
-}
+using testing_support::vornaby_binary;
 
 // Standard output of a run that must succeed.
 std::string output(const std::string& args) {
   std::string out;
-  std::FILE* p = popen((binary() + " " + args + " </dev/null").c_str(), "r");
+  std::FILE* p = popen((vornaby_binary() + " " + args + " </dev/null").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);

@@ -10,16 +10,14 @@
 #include <string>
 
 #include "support/pty_run.h"
+#include "support/vornaby_binary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string binary() {
-  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
-}
+using testing_support::vornaby_binary;
 
 using testing_support::PtyRun;
 
@@ -30,7 +28,7 @@ using testing_support::PtyRun;
 TEST(LiveDemo, GoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAfterTheTerminalIsRestored) {
   const fs::path raw = fs::temp_directory_path() / ("vornaby-live-" + std::to_string(getpid()) + ".raw");
   PtyRun pty("trap '' XFSZ; ulimit -f 128; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
-             " exec " + binary());
+             " exec " + vornaby_binary());
   ASSERT_TRUE(pty.read_until("press ENTER to play", 5s)) << pty.output();
   pty.drain(600ms);             // the card is gone by now
   ASSERT_TRUE(pty.type("\r"));  // Voodoo
@@ -61,6 +59,21 @@ TEST(LiveDemo, GoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAfterTheTerminalIsResto
   EXPECT_LT(farewell, said);
 }
 
+// On xterm's default 80 x 24 the demo asks to be enlarged and says how to leave: Esc, q and
+// Alt-X leave at once with status 0, the terminal as it was.
+TEST(LiveDemo, ATerminalTooSmallSaysHowToLeaveAndEscQOrAltXLeave) {
+  for (const char* key : {"\x1b", "q", "\x1bx"}) {
+    PtyRun pty("stty rows 24 cols 80; SDL_AUDIODRIVER=dummy exec " + vornaby_binary());
+    ASSERT_TRUE(pty.read_until("press Esc to leave.", 5s)) << pty.output();
+    ASSERT_TRUE(pty.type(key));
+    EXPECT_EQ(pty.wait_exit(5s), 0) << key;
+    const std::string& out = pty.output();
+    const std::size_t restored = out.rfind("\x1b[?1049l");
+    ASSERT_NE(restored, std::string::npos) << key;
+    EXPECT_EQ(out.find("Alt-X", restored), std::string::npos) << "the screen nobody saw, left behind";
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -78,7 +91,7 @@ TEST(LiveDemo, ATerminalWithoutCursorAddressingGetsOneLineAndStatus1) {
     // ncurses keeps one allocation of a newterm that failed; under the sanitizers it would
     // be reported on this same terminal.
     PtyRun pty(std::string("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy TERM=") + type + " exec " +
-               binary());
+               vornaby_binary());
     EXPECT_EQ(pty.wait_exit(5s), 1) << type;
     EXPECT_NE(pty.output().find(message), std::string::npos) << pty.output();
     EXPECT_EQ(std::count(pty.output().begin(), pty.output().end(), '\n'), 1) << pty.output();

@@ -16,39 +16,50 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+
+#include "support/vornaby_binary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+using testing_support::vornaby_binary;
 
 TEST(ProgressLine, CountsBarTimesAndName) {
   struct Case {
     const char* name;
-    std::size_t done, total;
+    std::size_t place, finished, total;
     long long elapsed_ms;
     int width;
     const char* line;
   };
   const Case cases[] = {
       // Nothing finished yet: no time left can be told.
-      {"swanson", 0, 68, 0, 80, " 1 of 68 [------------------------------] 0:00 elapsed, -:-- left  swanson"},
-      {"chase", 34, 68, 30'400, 80,
+      {"swanson", 1, 0, 68, 0, 80,
+       " 1 of 68 [------------------------------] 0:00 elapsed, -:-- left  swanson"},
+      {"chase", 35, 34, 68, 30'400, 80,
        "35 of 68 [###############---------------] 0:30 elapsed, 0:30 left  chase"},
-      {"beep3", 67, 68, 67'000, 80,
+      {"beep3", 68, 67, 68, 67'000, 80,
        "68 of 68 [#############################-] 1:07 elapsed, 0:01 left  beep3"},
       // The bar stops growing at 40; from an hour on the clock shows hours.
-      {"siren", 1, 3, 7'200'000, 140,
+      {"siren", 2, 1, 3, 7'200'000, 140,
        "2 of 3 [#############---------------------------] 2:00:00 elapsed, 4:00:00 left  siren"},
       // Too narrow for a bar of 10: the line goes without, and is cut one short of the edge.
-      {"delicious", 5, 68, 6'000, 56, " 6 of 68 0:06 elapsed, 1:15 left  delicious"},
-      {"delicious", 5, 68, 6'000, 40, " 6 of 68 0:06 elapsed, 1:15 left  delic"},
-      {"x", 0, 1, 0, 1, ""},
+      {"delicious", 6, 5, 68, 6'000, 56, " 6 of 68 0:06 elapsed, 1:15 left  delicious"},
+      {"delicious", 6, 5, 68, 6'000, 40, " 6 of 68 0:06 elapsed, 1:15 left  delic"},
+      {"x", 1, 0, 1, 0, 1, ""},
+      // Jobs side by side: the render begun last is further on than those finished.
+      {"karate", 16, 12, 68, 12'000, 80,
+       "16 of 68 [#####-------------------------] 0:12 elapsed, 0:56 left  karate"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(cli::progress_line(c.name, c.done, c.total, milliseconds(c.elapsed_ms), c.width), c.line)
-        << c.name << " " << c.done << " of " << c.total << ", width " << c.width;
+    EXPECT_EQ(cli::progress_line(c.name, c.place, c.finished, c.total, milliseconds(c.elapsed_ms), c.width),
+              c.line)
+        << c.name << " " << c.place << " of " << c.total << ", width " << c.width;
 }
 
 // What a terminal line shows after the bytes written to it: carriage returns go back to the
@@ -98,13 +109,13 @@ TEST(Progress, RedrawsOneLineInPlaceOnATerminalAndClearsIt) {
   std::string bytes;
   {
     cli::Progress progress(pty.slave, 3);
-    progress.start("delicious", 0);
+    progress.show("delicious", 1, 0);
     bytes += drain(pty.master);
-    EXPECT_EQ(shown(bytes), cli::progress_line("delicious", 0, 3, milliseconds(0), 60));
-    progress.start("ah", 1);
+    EXPECT_EQ(shown(bytes), cli::progress_line("delicious", 1, 0, 3, milliseconds(0), 60));
+    progress.show("ah", 2, 1);
     bytes += drain(pty.master);
     // Nothing of the longer name before may be left over.
-    EXPECT_EQ(shown(bytes), cli::progress_line("ah", 1, 3, milliseconds(0), 60));
+    EXPECT_EQ(shown(bytes), cli::progress_line("ah", 2, 1, 3, milliseconds(0), 60));
   }
   bytes += drain(pty.master);
   EXPECT_EQ(bytes.find('\n'), std::string::npos) << "one line, never a new one";
@@ -116,18 +127,13 @@ TEST(Progress, WritesNothingWhenNotATerminal) {
   ASSERT_EQ(pipe(pipe_fds), 0);
   {
     cli::Progress progress(pipe_fds[1], 2);
-    progress.start("swanson", 0);
-    progress.start("shirk", 1);
+    progress.show("swanson", 1, 0);
+    progress.show("shirk", 2, 1);
   }
   close(pipe_fds[1]);
   char c;
   EXPECT_EQ(read(pipe_fds[0], &c, 1), 0);
   close(pipe_fds[0]);
-}
-
-std::string binary() {
-  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
 }
 
 // `vornaby render --all -o DIR` with standard error on `err_fd`.
@@ -138,7 +144,7 @@ pid_t start_render_all(const fs::path& dir, int err_fd) {
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
-    const std::string b = binary();
+    const std::string b = vornaby_binary();
     execl(b.c_str(), b.c_str(), "render", "--all", "-o", dir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -169,8 +175,25 @@ TEST(Progress, RenderAllShowsEveryRoutineOnATerminalOnly) {
   Pty pty(100);
   std::string bytes;
   ASSERT_EQ(finish(start_render_all(dir / "tty", pty.slave), pty.master, bytes), 0);
-  EXPECT_NE(bytes.find("68 of 68"), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("swanson"), std::string::npos);
+  // Every line a count and the name it counts, the render begun last (jobs side by side
+  // begin more than one between redraws): each name shown with one count only, each count
+  // with one name, up to the last.
+  std::map<std::string, std::set<int>> counts;
+  std::istringstream redraws(bytes);
+  for (std::string line; std::getline(redraws, line, '\r');) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    int count = 0;
+    if (line.empty() || std::sscanf(line.c_str(), "%d of 68", &count) != 1) continue;
+    counts[line.substr(line.rfind(' ') + 1)].insert(count);
+  }
+  EXPECT_GT(counts.size(), 1u) << bytes;
+  std::set<int> places;
+  for (const auto& [name, seen] : counts) {
+    EXPECT_EQ(seen.size(), 1u) << name << " shown with " << seen.size() << " counts";
+    places.insert(*seen.begin());
+  }
+  EXPECT_EQ(places.size(), counts.size()) << "each count names one effect";
+  EXPECT_EQ(*places.rbegin(), 68);
   EXPECT_EQ(bytes.find('\n'), std::string::npos);
   EXPECT_EQ(shown(bytes), "");
 
@@ -190,7 +213,7 @@ TEST(Progress, CtrlCStopsARenderWithCompleteFilesOnlyAndTheLineCleared) {
   const fs::path dir = fs::temp_directory_path() / ("vornaby-progress-int-" + std::to_string(getpid()));
   Pty pty(100);
   std::string bytes;
-  EXPECT_EQ(finish(start_render_all(dir, pty.slave), pty.master, bytes, " 2 of 68", SIGINT), 130);
+  EXPECT_EQ(finish(start_render_all(dir, pty.slave), pty.master, bytes, "[#", SIGINT), 130);
   EXPECT_EQ(shown(bytes), "");
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {

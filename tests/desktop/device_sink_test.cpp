@@ -71,8 +71,10 @@ TEST_F(DeviceSinkTest, UnderrunsAreCountedOnlyOnceAPeriodWasQueued) {
 TEST_F(DeviceSinkTest, AtRestTheCardStandsInForTheSilenceToCome) {
   const std::vector<float> tone(2 * sink_->period(), 0.1f);
   sink_->write(tone);
-  sink_->wait_until_played(tone.size());
+  // At rest while the tone still plays: a test thread slow to come back after it would
+  // otherwise leave the ring dry for a callback or two, which count as underruns.
   sink_->rest(true);
+  sink_->wait_until_played(tone.size());
   // Four periods or more with the ring dry.
   const std::uint64_t dry = tone.size() + 4 * sink_->period();
   for (auto end = std::chrono::steady_clock::now() + 2s;

@@ -88,6 +88,88 @@ TEST_F(OutputFileTest, TheTargetChangesOnlyAtCommitAndKeepsItsPermissions) {
       << "0666 less the umask";
 }
 
+// What `writer` throws, run as the unprivileged user `uid` in a child process ("" when
+// nothing): the child may not become root again.
+std::string error_as(uid_t uid, const std::function<void()>& writer) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    std::string error = setgid(uid) == 0 && setuid(uid) == 0 ? "" : "cannot change user";
+    if (error.empty()) error = error_of(writer);
+    if (error == "no error") error.clear();
+    (void)!write(pipe_fds[1], error.data(), error.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string error;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    error.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  waitpid(pid, nullptr, 0);
+  return error;
+}
+
+// A replacement respects what the owner of the old file set: who may write it, its owner
+// and group, and its other names.
+TEST_F(OutputFileTest, AReplacementKeepsTheOwnersChoices) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  constexpr uid_t kNobody = 65534;
+  fs::permissions(dir_, fs::perms(0777));
+  const auto write = [&](const char* name) {
+    return [this, name] { desktop::write_file(path(name).string(), std::string("new")); };
+  };
+
+  // Nobody's file, which root replaces: it stays nobody's, with its permissions.
+  put(path("theirs"), "old");
+  ASSERT_EQ(chown(path("theirs").c_str(), kNobody, kNobody), 0);
+  fs::permissions(path("theirs"), fs::perms(0604));
+  write("theirs")();
+  struct stat st {};
+  ASSERT_EQ(stat(path("theirs").c_str(), &st), 0);
+  EXPECT_EQ(contents(path("theirs")), "new");
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+
+  // Root's file that nobody may not write, though the folder lets them replace it; a file
+  // without any write permission, which root is refused too.
+  put(path("root's"), "old");
+  fs::permissions(path("root's"), fs::perms(0644));
+  EXPECT_EQ(error_as(kNobody, write("root's")),
+            "cannot write " + path("root's").string() + ": Permission denied");
+  put(path("read-only"), "old");
+  fs::permissions(path("read-only"), fs::perms(0444));
+  EXPECT_EQ(error_of(write("read-only")),
+            "cannot write " + path("read-only").string() + ": Permission denied");
+  // One they may write, they replace, as theirs since they cannot give it to root.
+  fs::permissions(path("root's"), fs::perms(0666));
+  EXPECT_EQ(error_as(kNobody, write("root's")), "");
+  for (const char* name : {"root's", "read-only"})
+    EXPECT_EQ(contents(path(name)), name == std::string("root's") ? "new" : "old");
+
+  // A file of two names is written in place, both names getting the new contents, only at
+  // commit(); abandoned, neither changes.
+  put(path("one"), "old contents, longer than the new");
+  fs::create_hard_link(path("one"), path("two"));
+  ASSERT_EQ(stat(path("one").c_str(), &st), 0);
+  const ino_t inode = st.st_ino;
+  {
+    desktop::OutputFile out(path("two").string());
+    out.write(std::string("new"));
+    EXPECT_EQ(contents(path("one")), "old contents, longer than the new") << "not yet";
+  }
+  EXPECT_EQ(contents(path("one")), "old contents, longer than the new");
+  write("two")();
+  EXPECT_EQ(contents(path("one")), "new");
+  ASSERT_EQ(stat(path("one").c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, inode);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"one", "read-only", "root's", "theirs", "two"}));
+}
+
 // A new file has no name at all until commit(); a file of its name made meanwhile is
 // replaced, as an existing one is.
 TEST_F(OutputFileTest, ANewFileAppearsWholeAtCommitAndReplacesOneMadeMeanwhile) {

@@ -17,7 +17,9 @@
 #include "dsp/block_filter.h"
 #include "dsp/format.h"
 #include "dsp/speaker_synth.h"
+#include "pc/vtime.h"
 #include "support/signal.h"
+#include "support/square_wave.h"
 
 namespace {
 
@@ -26,39 +28,15 @@ using dsp::SpeakerModel;
 using dsp::SpeakerStage;
 using testing_support::db;
 using testing_support::rms;
+using testing_support::square_edges;
+using testing_support::square_tone;
+using testing_support::synthesize;
 using testing_support::tone_amplitude;
 
 constexpr double kRate = dsp::kSampleRate;
-constexpr std::uint64_t kClock = 16'000;  // units per PIT clock
-constexpr double kPitHz = 1'193'181;
+constexpr std::uint64_t kClock = pc::kUnitsPerPitClock;
+constexpr double kPitHz = pc::kPitHz;
 constexpr double kHalfLsb = 0.5 / 32'767;  // below it a sample rounds to 0 in 16 bits
-
-// Edges of a mode-3 square wave of divisor d from clock `first` to clock `last`: high for
-// (d + 1) / 2 clocks, low for d / 2.
-std::vector<std::uint64_t> square_edges(unsigned d, std::uint64_t first, std::uint64_t last) {
-  std::vector<std::uint64_t> edges;
-  for (std::uint64_t c = first; c < last;) {
-    edges.push_back(c * kClock);
-    c += (d + 1) / 2;
-    edges.push_back(c * kClock);
-    c += d / 2;
-  }
-  return edges;
-}
-
-std::vector<float> synthesize(const std::vector<std::uint64_t>& edges, std::uint64_t end) {
-  dsp::SpeakerSynth synth;
-  std::vector<float> out;
-  synth.add_edges(edges);
-  synth.finish(end, out);
-  return out;
-}
-
-// 1.2 s of a steady tone from silence, starting at an odd clock so that it does not line up
-// with the samples.
-std::vector<float> tone(unsigned d) {
-  return synthesize(square_edges(d, 7, 1'431'817), dsp::kUnitsPerSecond * 6 / 5);
-}
 
 // The samples through a stage, fed `chunk` samples at a time, and its tail.
 std::vector<float> heard(SpeakerModel model, std::span<const float> in, double volume_db = 0,
@@ -149,7 +127,7 @@ TEST(SpeakerStage, VolumeOutsideItsRangeIsRefused) {
 }
 
 TEST(SpeakerStage, IdealAtVolumeZeroIsTheSynthesisBitForBit) {
-  const std::vector<float> in = tone(1193);
+  const std::vector<float> in = square_tone(1193);
   SpeakerStage stage(SpeakerModel::ideal);
   EXPECT_TRUE(stage.passes_through());
   EXPECT_EQ(bits_of(heard(SpeakerModel::ideal, in, 0, 777)), bits_of(in));
@@ -163,7 +141,7 @@ TEST(SpeakerStage, IdealAtVolumeZeroIsTheSynthesisBitForBit) {
 TEST(SpeakerStage, ResponseAtFiveTonesFollowsTheDesign) {
   for (unsigned d : {11'932u, 3'977u, 1'193u, 398u, 149u}) {
     const double hz = kPitHz / d;
-    const std::vector<float> in = tone(d);
+    const std::vector<float> in = square_tone(d);
     const auto window = [](const std::vector<float>& s) { return std::span(s).subspan(14'400, 32'768); };
     const double ideal = tone_amplitude(window(in), kRate, hz);
     for (SpeakerModel model : {SpeakerModel::cone, SpeakerModel::piezo}) {
@@ -187,7 +165,9 @@ TEST(SpeakerStage, DesignsHaveTheirLoudspeakersShapes) {
   EXPECT_LT(rel(SpeakerModel::cone, 8'000, 1'000), -8);
   EXPECT_LT(rel(SpeakerModel::cone, 100, 1'000), -10);
   // Piezo: its peak between 3 and 4 kHz, over 25 dB below it at 1 kHz and under, and
-  // at least 18 dB down an octave above.
+  // at least 18 dB down an octave above. Below the resonance the housed disc radiates from
+  // its front alone: second order (12 dB per octave), no back wave cancelling it.
+  EXPECT_NEAR(rel(SpeakerModel::piezo, 250, 500), -12, 0.5);
   double best = -1e9, best_hz = 0;
   for (double hz = 500; hz < 12'000; hz *= 1.01) {
     if (design_db(SpeakerModel::piezo, hz) > best) best = design_db(SpeakerModel::piezo, hz), best_hz = hz;
@@ -199,7 +179,7 @@ TEST(SpeakerStage, DesignsHaveTheirLoudspeakersShapes) {
 }
 
 TEST(SpeakerStage, SamplesDoNotDependOnHowTheInputIsCut) {
-  const std::vector<float> in = tone(398);
+  const std::vector<float> in = square_tone(398);
   // The level itself, as render gives it: bursts with the speaker held high for 30 ms
   // between them, long enough for the held level to become the filter's rest.
   std::vector<std::uint64_t> edges = square_edges(5'000, 1'000, 60'000);
@@ -297,7 +277,7 @@ TEST(SpeakerStage, HoldsNoDc) {
     }
     return sum / weights;
   };
-  const std::vector<float> steady_in = tone(1'193);
+  const std::vector<float> steady_in = square_tone(1'193);
   const std::vector<std::uint64_t> burst = {1'000 * kClock, 40'000 * kClock};  // 33 ms high
   const std::vector<float> burst_in = synthesize(burst, 48'000 * kClock);
   ASSERT_GT(mean(burst_in), 0.005);
@@ -311,14 +291,14 @@ TEST(SpeakerStage, HoldsNoDc) {
 }
 
 // The cone's level: a steady 1 kHz tone at -18 dBFS RMS (the loudest effect's peak is then
-// -8.4 dBFS, checked with the catalogue in tests/app).
+// -8.4 dBFS, checked with the catalogue in tests/session).
 TEST(SpeakerStage, ConeCalibrationPutsA1kHzToneAtMinus18dBFS) {
-  const std::vector<float> out = heard(SpeakerModel::cone, tone(1'193));
+  const std::vector<float> out = heard(SpeakerModel::cone, square_tone(1'193));
   EXPECT_NEAR(db(rms(std::span(out).subspan(14'400, 32'768))), -18.0, 0.1);
 }
 
 TEST(SpeakerStage, VolumeIsAGainOnTop) {
-  const std::vector<float> in = tone(1'193);
+  const std::vector<float> in = square_tone(1'193);
   for (SpeakerModel model : {SpeakerModel::ideal, SpeakerModel::cone, SpeakerModel::piezo}) {
     const auto steady_rms = [](const std::vector<float>& s) {
       return rms(std::span(s).subspan(14'400, 32'768));
@@ -339,7 +319,7 @@ TEST(SpeakerStage, ClippingIsClampedAndCounted) {
     unsigned divisor;
   } cases[] = {{SpeakerModel::ideal, 1'193}, {SpeakerModel::cone, 3'977}, {SpeakerModel::piezo, 341}};
   for (const auto& c : cases) {
-    const std::vector<float> in = tone(c.divisor);
+    const std::vector<float> in = square_tone(c.divisor);
     std::uint64_t clipped = 0;
     const std::vector<float> quiet = heard(c.model, in, 0, 4096, &clipped);
     EXPECT_EQ(clipped, 0u) << dsp::name_of(c.model);
@@ -358,8 +338,8 @@ TEST(SpeakerStage, ClippingIsClampedAndCounted) {
 // The AVX-512, AVX2 and baseline code of the block step give the same bits, clamping
 // included (each where the processor has it).
 TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
-  std::vector<float> in = tone(149);
-  const std::vector<float> low = tone(11'932);
+  std::vector<float> in = square_tone(149);
+  const std::vector<float> low = square_tone(11'932);
   for (std::size_t i = 0; i < in.size(); ++i) in[i] = 2 * in[i] + low[i];  // clips now and then
   in.resize(in.size() / dsp::BlockFilter::kBlock * dsp::BlockFilter::kBlock);
   for (SpeakerModel model : {SpeakerModel::cone, SpeakerModel::piezo}) {

@@ -16,11 +16,15 @@
 #include "pc/machine.h"
 #include "pc/vtime.h"
 #include "support/signal.h"
+#include "support/square_wave.h"
 
 namespace {
 
 using testing_support::db;
 using testing_support::spectrum;
+using testing_support::square_edges;
+using testing_support::square_tone;
+using testing_support::synthesize;
 using testing_support::tone_amplitude;
 using testing_support::zero_crossing_frequency;
 
@@ -33,36 +37,11 @@ constexpr std::uint64_t kSecond = dsp::kUnitsPerSecond;
 constexpr std::size_t kSettled = 14'400;  // 0.3 s
 constexpr std::size_t kWindow = 32'768;
 
-// Edges of a mode-3 square wave of divisor d from clock `first` to clock `last`: high for
-// (d + 1) / 2 clocks, low for d / 2.
-std::vector<std::uint64_t> square_edges(unsigned d, std::uint64_t first, std::uint64_t last) {
-  std::vector<std::uint64_t> edges;
-  for (std::uint64_t c = first; c < last;) {
-    edges.push_back(c * kClock);
-    c += (d + 1) / 2;
-    edges.push_back(c * kClock);
-    c += d / 2;
-  }
-  return edges;
-}
-
-std::vector<float> render(const std::vector<std::uint64_t>& edges, std::uint64_t end) {
-  dsp::SpeakerSynth synth;
-  std::vector<float> out;
-  synth.add_edges(edges);
-  synth.finish(end, out);
-  return out;
-}
-
-// 1.2 s of a steady tone; the edge pattern starts at an odd clock so that it does not line
-// up with the samples.
-std::vector<float> tone(unsigned d) { return render(square_edges(d, 7, 1'431'817), kSecond * 6 / 5); }
-
 std::span<const float> steady(const std::vector<float>& samples) {
   return std::span(samples).subspan(kSettled, kWindow);
 }
 
-double frequency(unsigned d) { return 1'193'181.0 / d; }
+double frequency(unsigned d) { return static_cast<double>(pc::kPitHz) / d; }
 
 // Amplitude of the fundamental of an ideal mode-3 square wave of levels 0 and 1, times the gain.
 double ideal_fundamental(unsigned d) {
@@ -72,7 +51,7 @@ double ideal_fundamental(unsigned d) {
 
 TEST(SpeakerSynth, ToneFrequencyMatchesTheDivisor) {
   for (unsigned d : {100u, 1193u, 2000u, 20000u}) {
-    const auto samples = tone(d);
+    const auto samples = square_tone(d);
     const double measured = zero_crossing_frequency(std::span(samples).subspan(kSettled), kRate);
     EXPECT_NEAR(measured / frequency(d), 1.0, 0.0005) << "divisor " << d;
   }
@@ -81,18 +60,18 @@ TEST(SpeakerSynth, ToneFrequencyMatchesTheDivisor) {
 TEST(SpeakerSynth, PassbandIsFlatTo16kHz) {
   // Tones from 60 Hz to 15.9 kHz; odd divisors have a duty cycle off one half.
   for (unsigned d : {20000u, 4001u, 1193u, 300u, 151u, 100u, 87u, 75u}) {
-    const double measured = tone_amplitude(steady(tone(d)), kRate, frequency(d));
+    const double measured = tone_amplitude(steady(square_tone(d)), kRate, frequency(d));
     EXPECT_NEAR(db(measured / ideal_fundamental(d)), 0.0, 0.5) << "divisor " << d;
   }
 }
 
 TEST(SpeakerSynth, UltrasonicTonesLeaveNoAudibleAlias) {
-  const double reference = tone_amplitude(steady(tone(1193)), kRate, frequency(1193));
+  const double reference = tone_amplitude(steady(square_tone(1193)), kRate, frequency(1193));
   // Divisor 18 (66 kHz) is the highest tone the tone primitives make; up to divisor 59
   // (20.2 kHz) the fundamental itself lies above hearing.
   for (unsigned d = 18; d <= 59; ++d) {
     double at = 0;
-    const double alias = spectrum(steady(tone(d)), kRate).peak(20, 20'000, &at);
+    const double alias = spectrum(steady(square_tone(d)), kRate).peak(20, 20'000, &at);
     EXPECT_LT(db(alias / reference), -70) << "divisor " << d << " at " << at << " Hz";
   }
 }
@@ -101,7 +80,7 @@ TEST(SpeakerSynth, SamplesAreBitIdenticalHoweverTheInputIsSliced) {
   std::mt19937_64 random(1993);
   std::vector<std::uint64_t> edges;
   for (std::uint64_t t = 1000; t < kSecond / 2; t += random() % (kClock * 400)) edges.push_back(t);
-  const auto whole = render(edges, kSecond / 2);
+  const auto whole = synthesize(edges, kSecond / 2);
 
   dsp::SpeakerSynth synth;
   std::vector<float> sliced;
@@ -226,7 +205,7 @@ TEST(SpeakerSynth, SamplesMatchTheReferenceOnEveryHost) {
   // FNV-1a over the sample bits of a fixed input: a different host, compiler or libm that
   // changed one bit of the kernel table or the arithmetic would change it.
   std::uint64_t hash = 0xcbf29ce484222325;
-  for (float s : tone(1193)) {
+  for (float s : square_tone(1193)) {
     std::uint32_t bits;
     std::memcpy(&bits, &s, sizeof bits);
     hash = (hash ^ bits) * 0x100000001b3;
@@ -267,14 +246,14 @@ TEST(SpeakerSynth, RendersOnlySamplesNoLaterEdgeCanChange) {
   EXPECT_EQ(out.size(), 100u - dsp::blep::kLead);
   synth.add_edges(edge);
   synth.finish(200 * dsp::kUnitsPerSample, out);
-  EXPECT_EQ(out, render({edge[0]}, 200 * dsp::kUnitsPerSample));
+  EXPECT_EQ(out, synthesize({edge[0]}, 200 * dsp::kUnitsPerSample));
   EXPECT_EQ(synth.samples_rendered(), 200u);
 }
 
 TEST(SpeakerSynth, AClosedGateSettlesToExactSilence) {
-  auto edges = square_edges(1193, 0, 1'193'181 / 2);
+  auto edges = square_edges(1193, 0, pc::kPitHz / 2);
   if (edges.size() % 2) edges.pop_back();  // end low
-  const auto out = render(edges, 2 * kSecond);
+  const auto out = synthesize(edges, 2 * kSecond);
   const auto after_close = std::span(out).subspan(edges.back() / dsp::kUnitsPerSample + dsp::blep::kTaps);
   // The tone's mean level was a half; dropping to zero from there is heard as a click.
   EXPECT_LT(after_close[0], -0.2f);
@@ -290,7 +269,7 @@ TEST(SpeakerSynth, NeverClips) {
     bursts.push_back(t);
   for (const auto& edges :
        {square_edges(1, 0, 300'000), square_edges(2, 0, 300'000), square_edges(30, 0, 300'000), bursts}) {
-    const auto out = render(edges, kSecond / 4);
+    const auto out = synthesize(edges, kSecond / 4);
     const float peak =
         *std::max_element(out.begin(), out.end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
     EXPECT_LT(std::abs(peak), 0.82f);
@@ -364,7 +343,7 @@ TEST(SpeakerSynth, ToneProgrammedThroughThePortsSoundsAt1000Hz) {
     synth.render_until(machine.now(), out);
   }
   const double measured = zero_crossing_frequency(std::span(out).subspan(kSettled), kRate);
-  EXPECT_NEAR(measured, 1193181.0 / 1193, 0.01);
+  EXPECT_NEAR(measured, frequency(1193), 0.01);
   EXPECT_NEAR(tone_amplitude(std::span(out).subspan(kSettled, kWindow), kRate, measured),
               ideal_fundamental(1193), 0.005);
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The loudspeaker models on the catalogue's own sounds: every effect under every model at
-// volume 0 stays below full scale, and a few renders under cone and piezo are pinned to
-// the 16-bit sample.
+// volume 0 stays below full scale, the piezo is levelled to the cone by loudness, and a few
+// renders under cone and piezo are pinned to the 16-bit sample.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -14,18 +15,49 @@
 #include "program/effects/catalogue.h"
 #include "program/effects/names.h"
 #include "session/render.h"
+#include "support/loudness.h"
+#include "support/quartiles.h"
 
 namespace {
 
 using dsp::SpeakerModel;
+using testing_support::integrated_lufs;
+using testing_support::quartiles_of;
 
-std::vector<float> heard(SpeakerModel model, const std::vector<float>& in, std::uint64_t* clipped = nullptr) {
-  dsp::SpeakerStage stage(model);
-  std::vector<float> out;
-  stage.process(in, out);
-  stage.finish(out);
-  if (clipped) *clipped = stage.clipped();
-  return out;
+constexpr SpeakerModel kModels[] = {SpeakerModel::ideal, SpeakerModel::cone, SpeakerModel::piezo};
+
+// An effect as render makes it under each model, and the samples the stage clamped.
+struct Heard {
+  const effects::Item* item;
+  std::array<std::vector<float>, std::size(kModels)> samples;
+  std::array<std::uint64_t, std::size(kModels)> clipped;
+
+  const std::vector<float>& under(SpeakerModel model) const {
+    return samples[static_cast<std::size_t>(model)];
+  }
+};
+
+// Every item with a routine rendered under every model, once for the tests that share them.
+const std::vector<Heard>& catalogue_heard() {
+  static const std::vector<Heard> heard = [] {
+    std::vector<Heard> all;
+    for (const effects::Pulldown& pulldown : effects::catalogue()) {
+      for (const effects::Item& item : pulldown.items) {
+        if (!item.routine) continue;
+        Heard h{&item, {}, {}};
+        for (const SpeakerModel model : kModels) {
+          const auto m = static_cast<std::size_t>(model);
+          dsp::MemorySink sink;
+          h.clipped[m] =
+              session::render_routine(item.routine, sink, pc::default_cpu(), {.speaker = model}).clipped;
+          h.samples[m] = sink.take();
+        }
+        all.push_back(std::move(h));
+      }
+    }
+    return all;
+  }();
+  return heard;
 }
 
 // As the file sink rounds: clamped to +-1, times 32767, to nearest with halves away from
@@ -43,24 +75,40 @@ std::uint64_t pcm16_hash(const std::vector<float>& samples) {
 }
 
 TEST(SpeakerModelRenders, NoEffectClipsUnderAnyModelAtVolumeZero) {
-  int effects = 0;
-  for (const effects::Pulldown& pulldown : effects::catalogue()) {
-    for (const effects::Item& item : pulldown.items) {
-      if (!item.routine) continue;
-      ++effects;
-      const std::vector<float> ideal = session::render_routine(item.routine);
-      for (SpeakerModel model : {SpeakerModel::ideal, SpeakerModel::cone, SpeakerModel::piezo}) {
-        std::uint64_t clipped = 0;
-        const std::vector<float> out = heard(model, ideal, &clipped);
-        double peak = 0;
-        for (float s : out) peak = std::max(peak, double{std::fabs(s)});
-        EXPECT_EQ(clipped, 0u) << item.routine_name << " under " << dsp::name_of(model);
-        // At most -1 dBFS, so that rounding to 16 bits never reaches full scale either.
-        EXPECT_LT(peak, 0.89) << item.routine_name << " under " << dsp::name_of(model);
-      }
+  const std::vector<Heard>& heard = catalogue_heard();
+  EXPECT_EQ(heard.size(), 68u);
+  for (const Heard& h : heard) {
+    for (const SpeakerModel model : kModels) {
+      double peak = 0;
+      for (float s : h.under(model)) peak = std::max(peak, double{std::fabs(s)});
+      EXPECT_EQ(h.clipped[static_cast<std::size_t>(model)], 0u)
+          << h.item->routine_name << " under " << dsp::name_of(model);
+      // At most -1 dBFS, so that rounding to 16 bits never reaches full scale either.
+      EXPECT_LT(peak, 0.89) << h.item->routine_name << " under " << dsp::name_of(model);
     }
   }
-  EXPECT_EQ(effects, 68);
+}
+
+// Integrated loudness (ITU-R BS.1770) of every effect that sounds, under cone and piezo:
+// the piezo's level makes its median effect as loud as the cone's. The cone's effects lie
+// within 1.3 LU of each other between the quartiles; the piezo's cannot: 12 dB an octave
+// down below its resonance at 3.5 kHz, it plays an effect there whole and one far below it
+// by its harmonics near the resonance. Its 6.6 LU are what a disc tuned there gives
+// (docs/sound.md has the figures); a sharper resonance spreads them wider (Q 6: 7.2 LU).
+TEST(SpeakerModelRenders, PiezoIsLevelledToTheConeByLoudness) {
+  std::vector<double> cone, piezo;
+  for (const Heard& h : catalogue_heard()) {
+    const double c = integrated_lufs(h.under(SpeakerModel::cone));
+    const double p = integrated_lufs(h.under(SpeakerModel::piezo));
+    if (std::isinf(c) && std::isinf(p)) continue;  // plays nothing (Flicker)
+    cone.push_back(c);
+    piezo.push_back(p);
+  }
+  ASSERT_EQ(cone.size(), 67u);
+  const auto c = quartiles_of(cone), p = quartiles_of(piezo);
+  EXPECT_NEAR(p.median, c.median, 1.0);
+  EXPECT_LT(c.interquartile(), 1.5);
+  EXPECT_LT(p.interquartile(), 7.0);
 }
 
 struct Golden {
@@ -76,11 +124,11 @@ void PrintTo(const Golden& g, std::ostream* out) { *out << g.name << " " << dsp:
 // explain it in the commit that updates the figures.
 const Golden kGolden[] = {
     {"karate", SpeakerModel::cone, 48930, 0x0f6e3aca77b664f0},
-    {"karate", SpeakerModel::piezo, 48200, 0x6b965d36fb46b71b},
+    {"karate", SpeakerModel::piezo, 48190, 0x56d237eb5156f9cf},
     {"fart", SpeakerModel::cone, 2280, 0x65f64cbb1419b8c6},
-    {"fart", SpeakerModel::piezo, 1510, 0x4ffa64a0bab13832},
+    {"fart", SpeakerModel::piezo, 1490, 0x49bd6f01969c291f},
     {"arcade2", SpeakerModel::cone, 34490, 0x3363b6c144c05bc6},
-    {"expire", SpeakerModel::piezo, 613090, 0x58a2ad2542d370bc},
+    {"expire", SpeakerModel::piezo, 613090, 0x0de4aa871d8e6fef},
 };
 
 class SpeakerModelGolden : public ::testing::TestWithParam<Golden> {};

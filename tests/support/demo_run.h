@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A whole demo run on a key list, with the screen at each wait for a key.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A test fixture: a fresh machine bound, every event traced.
 #pragma once
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// An effect as the ports saw it: tone_on calls, waits and gate changes.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// PNG files read back through libpng.
 #pragma once
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A command run on a pseudo-terminal, its output read as it comes.
 #pragma once
 #include <poll.h>
 #include <pty.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The headless host with a look at the machine at each wait for a key.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A hash of samples that pins rendered sound exactly.
 #pragma once
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Reading text and attributes off the emulated screen in tests.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A watch over the demo's menus for long and random runs.
 #pragma once
 // A watch over the demo's menus for long and random runs (the fuzz target, the soak, the shell
 // tests): each time the demo waits for a key it checks the window stack, the screen outside

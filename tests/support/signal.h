@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Measuring sound in tests: level, tone amplitude, pitch, spectrum.
 #pragma once
 #include <cstddef>
 #include <span>

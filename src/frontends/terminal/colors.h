@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The terminal's colours: how many it shows and the nearest to each VGA colour.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Terminal input bytes to BIOS key codes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -50,7 +50,7 @@ std::string Presenter::too_small(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   const std::string message = "Vornaby needs a terminal of 80x25; this one is " + std::to_string(cols) + "x" +
-                              std::to_string(rows) + ". Please enlarge it.";
+                              std::to_string(rows) + ". Please enlarge it, or press Esc to leave.";
   out = kHideCursor;
   out += kResetAndClear;
   // Word-wrapped to the width, a line each (a word longer than the width is cut), as far as

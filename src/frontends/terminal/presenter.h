@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The emulated text screen drawn on a terminal with ANSI sequences.
 #pragma once
 #include <array>
 #include <cstdint>

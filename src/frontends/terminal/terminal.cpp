@@ -127,8 +127,10 @@ void Terminal::leave() {
 
 void Terminal::close(const pc::TextScreen& last) {
   if (!open_) return;
+  // Asking to be enlarged, the terminal showed the user no screen to leave behind.
+  const bool shown = !presenter_->asking_to_enlarge();
   leave();
-  if (!foreground()) return;
+  if (!shown || !foreground()) return;
   winsize ws{};
   const int cols = ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : pc::TextScreen::kCols;
   write(presenter_->final_picture(last, cols));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The terminal session: curses set up and put back, raw input, job control.
 #pragma once
 #include <termios.h>
 
@@ -21,7 +22,7 @@ struct NoTerminal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What the live host needs of a terminal: drawing, and input without blocking the sound.
+// What the live loop needs of a terminal: drawing, and input without blocking the sound.
 class TerminalIo {
  public:
   virtual ~TerminalIo() = default;
@@ -37,6 +38,8 @@ class TerminalIo {
   // The emulated screen is not what the terminal shows (it is too small): keys typed now are
   // held for the program until it is.
   virtual bool screen_hidden() const { return false; }
+  // Shows `text` on the line under the emulated screen, where the terminal has one.
+  virtual void set_notice(const std::string& /*text*/) {}
 };
 
 // A session on the user's terminal: ncurses sets it up from terminfo (alternate screen, raw
@@ -53,7 +56,8 @@ class Terminal final : public TerminalIo {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Restores the terminal and prints `last` into the normal screen.
+  // Restores the terminal and prints `last` into the normal screen, unless the terminal was
+  // too small to show it.
   void close(const pc::TextScreen& last);
 
   void present(const pc::TextScreen& screen) override;
@@ -64,8 +68,7 @@ class Terminal final : public TerminalIo {
   bool utf8_meta() const override { return utf8_meta_; }
   bool screen_hidden() const override { return presenter_->asking_to_enlarge(); }
 
-  // Shows `text` on the line under the emulated screen, where the terminal has one.
-  void set_notice(const std::string& text);
+  void set_notice(const std::string& text) override;
 
   int fd() const { return fd_; }
   ColorMode color_mode() const { return color_mode_; }

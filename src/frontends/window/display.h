@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The window on the display: opening it, drawing the frame, full screen.
 #pragma once
 #include <cstdint>
 #include <stdexcept>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Where the frame goes in a window of any size.
 #pragma once
 
 namespace window {

@@ -8,12 +8,13 @@
 
 #include "desktop/live_run.h"
 #include "desktop/signals.h"
+#include "frontends/window/window_surface.h"
 #include "pc/console.h"
 
 namespace window {
 
 int run_in_window(session::Session& session, const std::function<void()>& program,
-                  const WindowOptions& options, WindowHost::SyncHook hook, desktop::Rest rest) {
+                  const WindowOptions& options, desktop::LiveSound* sound) {
   std::unique_ptr<Display> display;
   try {
     display = std::make_unique<Display>(options);
@@ -23,8 +24,8 @@ int run_in_window(session::Session& session, const std::function<void()>& progra
   }
   desktop::install_signal_handlers({});
   pc::Console console = pc::Console::device_with_copy(STDOUT_FILENO);
-  WindowHost host(*display, std::move(hook), std::move(rest));
-  const int status = desktop::run_live(session, host, console, program);
+  WindowSurface surface(*display);
+  const int status = desktop::run_live(session, surface, sound, console, program);
   desktop::uninstall_signal_handlers();
   display.reset();
   return desktop::console_status(console, status);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The AbysS pull-down: its item table and effect routines.
 #pragma once
 #include <span>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The effect catalogue: what an item of a pull-down is, and every pull-down in bar order.
 #pragma once
 #include <cstdint>
 #include <span>

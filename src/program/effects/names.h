@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What the items are called outside the menus, and finding one by name.
 #pragma once
 #include <string>
 #include <string_view>

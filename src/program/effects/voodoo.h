@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Voodoo pull-down: its item table and effect routines (QUIT! is the shell's).
 #pragma once
 #include <span>
 

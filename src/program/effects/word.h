@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The signed 16-bit arithmetic of the tone-timed effects.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The main screen's logo: the demo's name in large letters and the subtitle.
 #pragma once
 #include <string>
 

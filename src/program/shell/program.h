@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The programs that run on the emulated PC: the demo, its start-up code, the test card.
 #pragma once
 
 // The programs that run on the emulated PC, from the run time's start-up code on. Each acts

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The program shell: entry routine, menu tree, the QUIT! item and the farewell screen.
 #pragma once
 #include <cstddef>
 #include <cstdint>

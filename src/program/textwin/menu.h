@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The menu engine: defining a bar of pull-downs and running it from the keyboard.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The menu engine's records, shared by a tree's definition and its run.
 #pragma once
 #include <cstdint>
 #include <memory>

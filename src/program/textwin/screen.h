@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Direct output to the colour text page: cells, attributes and the hardware cursor.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The window stack: boxed windows that save what they cover, with cursors and shadows.
 #pragma once
 #include <cstdint>
 #include <string_view>

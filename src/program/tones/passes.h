@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The passes, pulses and glides the processor-timed effects are written in.
 #pragma once
 #include <cstdint>
 
@@ -50,6 +51,8 @@ inline void raw_pass(std::uint16_t divisor, std::uint16_t on) {
 }
 
 // Raw passes with the gate left open; opening it again at each pass changes nothing audible.
+// pc::FastPaths::run_raw_passes mirrors raw_pass, access for access (pc/fast_paths.h): a
+// change to either is a change to both.
 template <class Divisors>
 void glide_passes(Divisors&& divisors, std::uint32_t passes, std::uint16_t on) {
   for (std::uint32_t pass = 0; pass < passes;) {

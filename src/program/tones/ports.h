@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The timer and speaker port numbers and control words the program uses.
 #pragma once
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 
 namespace tones {
 
+// pc::FastPaths::skip_time_of_day_polls repeats this loop's iterations (pc/fast_paths.h).
 void tick_wait(std::uint8_t ticks) {
   const auto target = static_cast<std::uint8_t>(pc::bios_time_of_day().low + ticks);
   for (;;) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Direct timer and gate access: control words, divisors, the gate, count-downs, clock ticks.
 #pragma once
 #include <cstdint>
 

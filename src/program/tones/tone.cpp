@@ -57,6 +57,8 @@ void tone_off() {
   pc::out(port::system, static_cast<std::uint8_t>(value & ~port::speaker_bits));
 }
 
+// pc::FastPaths::run_timer0_pass mirrors this reading and the loop step of wait_pass, access
+// for access and cost for cost (pc/fast_paths.h): a change here is a change there.
 std::uint16_t read_timer0() {
   pc::execute(pc::Work::call);
   pc::execute(pc::Work::flags_guard);

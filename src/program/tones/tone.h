@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The tone and delay primitives: tone_on, tone_off, wait_ms and their calibration.
 #pragma once
 #include <cstdint>
 

@@ -86,9 +86,10 @@ TEST(Presenter, SmallTerminalGetsTheRequestWrappedToItsWidthAndTheScreenComesBac
   TextScreen screen;
   screen.set(0, 0, pc::Cell{' ', 0x00});
   screen.set(3, 4, pc::Cell{0xC9, 0x1F});
-  const std::string request = "Vornaby needs a terminal of 80x25; this one is 70x20. Please enlarge it.";
+  const std::string request =
+      "Vornaby needs a terminal of 80x25; this one is 70x20. Please enlarge it, or press Esc to leave.";
   for (const auto& [rows, cols, lines] :
-       {std::tuple{20, 79, 1}, std::tuple{20, 70, 2}, std::tuple{24, 30, 3}}) {
+       {std::tuple{24, 100, 1}, std::tuple{20, 79, 2}, std::tuple{20, 70, 2}, std::tuple{24, 30, 4}}) {
     terminal::Presenter p(ColorMode::xterm256, true);
     VtGrid small(rows, cols);
     ASSERT_TRUE(small.feed(p.update(screen, rows, cols)));

@@ -15,9 +15,12 @@
 #include <string>
 #include <thread>
 
+#include "support/vornaby_binary.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::vornaby_binary;
 
 std::string run(const std::string& command, int* status = nullptr) {
   std::string out;
@@ -56,20 +59,14 @@ class Tmux {
     fs::create_directories(dir_);
     const std::string modes = quoted((dir_ / "modes").string());
     const std::string script = "stty -g >" + modes + "; env -u COLORTERM TERM=tmux-256color LANG=C.UTF-8 " +
-                               quoted(binary()) + " --screen-test; echo EXIT=$?; stty -g | cmp -s - " +
-                               modes + " && echo MODES=same; sleep 60";
+                               quoted(vornaby_binary()) +
+                               " --screen-test; echo EXIT=$?; stty -g | cmp -s - " + modes +
+                               " && echo MODES=same; sleep 60";
     tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " + quoted(script));
   }
   ~Tmux() {
     tmux("kill-server");
     fs::remove_all(dir_);
-  }
-
-  // CTest names the program; run by hand, the test takes the one built beside it.
-  static std::string binary() {
-    if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-    const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "vornaby";
-    return fs::exists(beside) ? beside.string() : "";
   }
 
   std::string tmux(const std::string& args) const {
@@ -105,7 +102,7 @@ class ScreenTestInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_FALSE(Tmux::binary().empty()) << "no vornaby program: set VORNABY_BINARY";
+    ASSERT_TRUE(fs::exists(vornaby_binary())) << "no vornaby program: set VORNABY_BINARY";
   }
 };
 
@@ -175,16 +172,31 @@ TEST_F(ScreenTestInTmux, SmallTerminalSaysWhatItNeedsAndTheScreenComesBack) {
   ASSERT_TRUE(t.shows("Vornaby screen test"));
   t.tmux("resize-window -x 70 -y 20");
   ASSERT_TRUE(t.shows("needs a terminal of 80x25; this one is 70x20")) << t.pane();
+  EXPECT_TRUE(t.shows("it, or press Esc to leave.")) << t.pane();
   t.keys("z");  // keys still reach the program meanwhile
   t.tmux("resize-window -x 90 -y 28");
   ASSERT_TRUE(t.shows("2C7A 'z'")) << t.pane();
   EXPECT_TRUE(t.shows("╔═╦═╗"));
 }
 
+// Where the screen cannot be seen, Esc, q and Alt-X leave at once, and nothing of it is left
+// behind; other keys wait for it.
+TEST_F(ScreenTestInTmux, SmallTerminalLeavesWithEscQOrAltX) {
+  for (const char* key : {"Escape", "q", "M-x"}) {
+    Tmux t(80, 24);
+    ASSERT_TRUE(t.shows("this one is 80x24. Please enlarge it, or\npress Esc to leave.")) << key << t.pane();
+    t.keys("z " + std::string(key));
+    ASSERT_TRUE(t.shows("EXIT=0")) << key << "\n" << t.pane();
+    EXPECT_TRUE(t.shows("MODES=same")) << key;
+    EXPECT_EQ(t.format("#{alternate_on} #{cursor_flag}"), "0 1\n") << key;
+    EXPECT_EQ(t.pane().find("screen test"), std::string::npos) << key << "\n" << t.pane();
+  }
+}
+
 TEST(ScreenTest, WithoutAnyTerminalSaysSoInOneLine) {
   if (run("command -v setsid").empty()) GTEST_SKIP() << "setsid is not installed";
-  const std::string binary = Tmux::binary();
-  ASSERT_FALSE(binary.empty());
+  const std::string binary = vornaby_binary();
+  ASSERT_TRUE(fs::exists(binary));
   int status = 0;
   // setsid leaves the program without a controlling terminal, so /dev/tty cannot be opened.
   const std::string err =

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A small terminal model that the presenter's output is parsed into.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/png_read.h"
+#include "support/vornaby_binary.h"
 #include "x_close.h"
 
 extern char** environ;
@@ -32,10 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string binary() {
-  if (const char* b = std::getenv("VORNABY_BINARY")) return b;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vornaby").string();
-}
+using testing_support::vornaby_binary;
 
 bool on_path(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -122,7 +120,7 @@ Expected headless_frame(const std::string& keys, bool aspect, const fs::path& di
   Expected e;
   e.aspect = aspect;
   const fs::path png = dir / "headless.png";
-  const std::string dump = shell(binary() + " headless --keys '" + keys + "' --png " + png.string() +
+  const std::string dump = shell(vornaby_binary() + " headless --keys '" + keys + "' --png " + png.string() +
                                  (aspect ? " --aspect" : "") + " 2>/dev/null");
   e.picture = testing_support::read_png(png.string());
   if (const auto at = dump.rfind("cursor "); at != std::string::npos)
@@ -197,7 +195,7 @@ class WindowOnX : public testing::Test {
 
   // Starts the demo in a window with `args`; the window's id, empty when none came.
   std::string start(Child& demo, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{binary(), "--window"};
+    std::vector<std::string> argv{vornaby_binary(), "--window"};
     argv.insert(argv.end(), args.begin(), args.end());
     spawn(demo, argv,
           {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
@@ -257,9 +255,9 @@ TEST_F(WindowOnX, FourThreePictureAndCloseDuringAnEffect) {
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWith1) {
   int status = 0;
-  const std::string err =
-      shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary() + " --window 2>&1 >/dev/null",
-            &status);
+  const std::string err = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + vornaby_binary() +
+                                    " --window 2>&1 >/dev/null",
+                                &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err.rfind("vornaby: no display", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Asking an X window to close, as a window manager does.
 #pragma once
 #include <string>
 

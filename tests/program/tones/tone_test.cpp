@@ -122,6 +122,11 @@ TEST_F(ToneTest, WaitLastsItsMilliseconds) {
   EXPECT_NEAR(pc::to_ms(machine_.now() - by_one), expected_ms(1000), 0.01);
 }
 
+// A trace that sees every poll and keeps none: the machine must run each poll for real.
+struct EveryPoll final : pc::TraceSink {
+  void record(const pc::TraceEvent&) override {}
+};
+
 // Untraced, a wait's polls run on the devices and are repeated; traced, each runs for real.
 // With interrupts masked, a timer interrupt waits through the polls.
 TEST(ToneWait, FastForwardedWaitEndsWhereTheLiteralLoopDoes) {
@@ -133,8 +138,8 @@ TEST(ToneWait, FastForwardedWaitEndsWhereTheLiteralLoopDoes) {
         for (int traced = 0; traced < 2; ++traced) {
           pc::Machine m(cpu);
           pc::Bind bind(m);
-          pc::TraceLog log;
-          if (traced) m.set_trace(&log);
+          EveryPoll every_poll;
+          if (traced) m.set_trace(&every_poll);
           tones::start_program();
           if (mode2) {
             pc::out(0x43, 0x34);
