@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const double cpu0 = cpu_seconds();
   const auto t0 = std::chrono::steady_clock::now();
-  const desktop::LivePlay played = desktop::play_live(items);
+  const desktop::LivePlay played = desktop::play_live([&items] {
+    for (const effects::Item* item : items) item->routine();
+  });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double cpu = cpu_seconds() - cpu0;
   if (!played.opened) {

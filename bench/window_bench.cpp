@@ -11,12 +11,13 @@
 #include <pthread.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,26 +49,47 @@ double thread_seconds(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// What the program thread tells the measuring thread: the frames shown, the first one's
+// time, and the end of the demo. The measuring thread sleeps on it, costing nothing.
+struct Meter {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t frames = 0;
+  Clock::time_point first_frame{};
+  bool ended = false;
+
+  // Waits `d`; false when the demo ended first.
+  bool wait(std::chrono::duration<double> d) {
+    std::unique_lock lock(mutex);
+    return !changed.wait_for(lock, d, [this] { return ended; });
+  }
+  std::uint64_t frames_now() {
+    std::lock_guard lock(mutex);
+    return frames;
+  }
+};
+
 // The window's surface, its frames counted for the measuring thread.
 class CountedSurface final : public desktop::LiveSurface {
  public:
-  explicit CountedSurface(desktop::LiveSurface& inner) : inner_(inner) {}
+  CountedSurface(desktop::LiveSurface& inner, Meter& meter) : inner_(inner), meter_(meter) {}
   void wait_input(int timeout_ms) override { inner_.wait_input(timeout_ms); }
   void take_input(pc::Machine& machine) override { inner_.take_input(machine); }
   bool stale(const pc::Machine& machine) const override { return inner_.stale(machine); }
   void present(pc::Machine& machine) override {
     inner_.present(machine);
-    frames.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard lock(meter_.mutex);
+    if (meter_.frames++ == 0) meter_.first_frame = Clock::now();
+    meter_.changed.notify_all();
   }
   int longest_wait_ms(const pc::Machine& machine, int most_ms) const override {
     return inner_.longest_wait_ms(machine, most_ms);
   }
   bool closing() const override { return inner_.closing(); }
 
-  std::atomic<std::uint64_t> frames{0};
-
  private:
   desktop::LiveSurface& inner_;
+  Meter& meter_;
 };
 
 }  // namespace
@@ -97,40 +119,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   window::WindowSurface window(*display);
-  CountedSurface surface(window);
+  Meter meter;
+  CountedSurface surface(window, meter);
   clockid_t program_clock{};
   pthread_getcpuclockid(pthread_self(), &program_clock);
 
   // Measured from another thread, since the program thread sleeps while the demo rests.
-  std::optional<Clock::time_point> first_frame;
   double idle_cpu = 0, idle_wall = 0, idle_main = 0;
   std::uint64_t idle_frames = 0;
-  std::atomic<bool> ended{false};
   bool measured = false;
-  // False when the demo ended first.
-  const auto wait = [&ended](std::chrono::duration<double> d) {
-    for (const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(d);
-         Clock::now() < until;)
-      if (ended.load())
-        return false;
-      else
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    return true;
-  };
   std::thread measure([&] {
-    while (surface.frames.load() == 0)
-      if (!wait(std::chrono::microseconds(500))) return;
-    first_frame = Clock::now();
+    {
+      std::unique_lock lock(meter.mutex);
+      meter.changed.wait(lock, [&] { return meter.frames > 0 || meter.ended; });
+    }
     // A second after the first frame the main screen is drawn and the demo waits.
-    if (!wait(std::chrono::seconds(1))) return;
+    if (!meter.wait(std::chrono::seconds(1))) return;
     const Clock::time_point from = Clock::now();
     const double cpu_from = process_seconds(), main_from = thread_seconds(program_clock);
-    const std::uint64_t frames_from = surface.frames.load();
-    if (!wait(std::chrono::duration<double>(seconds))) return;
+    const std::uint64_t frames_from = meter.frames_now();
+    if (!meter.wait(std::chrono::duration<double>(seconds))) return;
     idle_wall = std::chrono::duration<double>(Clock::now() - from).count();
     idle_cpu = process_seconds() - cpu_from;
     idle_main = thread_seconds(program_clock) - main_from;
-    idle_frames = surface.frames.load() - frames_from;
+    idle_frames = meter.frames_now() - frames_from;
     measured = true;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -138,7 +150,11 @@ int main(int argc, char** argv) {
   });
   pc::Console console;
   const int status = desktop::run_live(session, surface, &sound, console, shell::demo);
-  ended = true;
+  {
+    std::lock_guard lock(meter.mutex);
+    meter.ended = true;
+    meter.changed.notify_all();
+  }
   measure.join();
   sound.finish();
 
@@ -147,7 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("start to first frame: %.1f ms\n",
-              std::chrono::duration<double, std::milli>(*first_frame - start).count());
+              std::chrono::duration<double, std::milli>(meter.first_frame - start).count());
   std::printf(
       "idle at the main screen: %.2f %% of a core, the program thread %.2f %%, over %.1f s (%llu frames "
       "shown, %.1f a second)\n",

@@ -37,6 +37,7 @@ int run_cli(int argc, char** argv) {
   add_window(cli, chosen, globals);
   // In the order a user meets them.
   add_list(cli, chosen, globals);
+  add_info(cli, chosen, globals);
   add_play(cli, chosen, globals);
   add_render(cli, chosen, globals);
   add_spectrogram(cli, chosen, globals);

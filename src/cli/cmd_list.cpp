@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/effect_list.h"
 #include "cli/global_options.h"
+#include "cli/json_text.h"
 #include "program/effects/catalogue.h"
 #include "program/effects/names.h"
 #include "session/pacing.h"
@@ -32,16 +33,6 @@ struct Row {
   std::optional<double> length_ms;
 };
 
-std::vector<const char*> timing_of(const session::Pacing& p) {
-  std::vector<const char*> kinds;
-  if (p.timer_waits) kinds.push_back("timer");
-  if (p.empty_waits) kinds.push_back("zero-waits");
-  if (p.count_downs) kinds.push_back("processor");
-  if (p.clock_ticks) kinds.push_back("clock-ticks");
-  if (p.bell) kinds.push_back("bell");
-  return kinds;
-}
-
 std::vector<Row> rows(const pc::CpuPreset& cpu) {
   std::vector<Row> out;
   for (const effects::Pulldown& p : effects::catalogue()) {
@@ -58,7 +49,7 @@ std::vector<Row> rows(const pc::CpuPreset& cpu) {
       if (item.nominal_ms) r.known_ms = item.nominal_ms;
       if (item.routine) {
         const session::Pacing pacing = session::pace_routine(item.routine, cpu);
-        r.timing = timing_of(pacing);
+        r.timing = session::timing_words(pacing);
         r.length_ms = pc::to_ms(pacing.length);
       }
       out.push_back(std::move(r));
@@ -110,15 +101,6 @@ std::string table(const std::vector<Row>& rows) {
     out += line;
   }
   return out;
-}
-
-std::string json_string(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 std::string json(const std::vector<Row>& rows) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vornaby play NAME... [--cpu PRESET]: effects through the sound card, one after another.
+// vornaby play NAME|FILE... [--cpu PRESET]: effects through the sound card, one after another.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/effect_list.h"
+#include "cli/effect_source.h"
 #include "cli/global_options.h"
 #include "cli/stop_signals.h"
 #include "desktop/live_play.h"
@@ -21,12 +21,16 @@ struct PlayOptions {
 };
 
 int play(const PlayOptions& o, const GlobalOptions& globals) {
-  std::vector<const effects::Item*> items;
-  if (!resolve_playable(o.names, items)) return 2;
+  std::vector<Effect> resolved;
+  if (!resolve_effects(o.names, *globals.values().cpu, resolved)) return 2;
   StopBetweenBlocks stop;
   desktop::LivePlay played;
   try {
-    played = desktop::play_live(items, *globals.values().cpu, globals.speaker_stage());
+    played = desktop::play_live(
+        [&resolved] {
+          for (const Effect& effect : resolved) effect.routine();
+        },
+        *globals.values().cpu, globals.speaker_stage());
   } catch (const desktop::Interrupted& e) {
     return e.exit_status();
   }
@@ -48,7 +52,8 @@ int play(const PlayOptions& o, const GlobalOptions& globals) {
 void add_play(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<PlayOptions>();
   CLI::App* cmd = cli.add_subcommand("play", "Play effects through the sound card, one after another");
-  cmd->add_option("NAME", o->names, "Routines (swanson) or labels (SwansoN)")->required();
+  cmd->add_option("NAME", o->names, "Routines (swanson), labels (SwansoN) or effect files (FILE.vfx)")
+      ->required();
   globals.add_to(*cmd, kRunsMachine | kMakesSound);
   cmd->callback([&chosen, &globals, o] { chosen = [&globals, o] { return play(*o, globals); }; });
 }

@@ -21,11 +21,10 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/effect_list.h"
+#include "cli/effect_source.h"
 #include "cli/global_options.h"
 #include "cli/output_paths.h"
 #include "cli/progress.h"
-#include "cli/render_costs.h"
 #include "cli/stop_signals.h"
 #include "desktop/file_sink.h"
 #include "desktop/signals.h"
@@ -60,7 +59,7 @@ struct Destination {
 // Returns the samples the loudspeaker stage held at full scale. A WAV file that cannot be
 // gone back in (a pipe) gets its length first: the sound is made in memory before (an effect
 // lasts seconds).
-std::uint64_t render_to(const effects::Item& item, const Destination& to, const GlobalValues& g,
+std::uint64_t render_to(const Effect& effect, const Destination& to, const GlobalValues& g,
                         const std::atomic<bool>& cancelled, session::AudioThread thread) {
   desktop::FileSink sink(to.path, to.format, desktop::FileSink::WavLength::told_first);
   const session::Hearing hearing{.speaker = g.speaker,
@@ -74,11 +73,11 @@ std::uint64_t render_to(const effects::Item& item, const Destination& to, const 
   std::uint64_t clipped = 0;
   if (sink.needs_length()) {
     dsp::MemorySink memory;
-    clipped = session::render_routine(item.routine, memory, *g.cpu, hearing).clipped;
+    clipped = session::render_routine(effect.routine, memory, *g.cpu, hearing).clipped;
     sink.set_length(memory.samples().size());
     sink.write(memory.samples());
   } else {
-    clipped = session::render_routine(item.routine, sink, *g.cpu, hearing).clipped;
+    clipped = session::render_routine(effect.routine, sink, *g.cpu, hearing).clipped;
   }
   sink.close();
   return clipped;
@@ -103,14 +102,12 @@ unsigned jobs_of(const std::string& text) {
 // finished is removed.
 class RenderJobs {
  public:
-  RenderJobs(const std::vector<const effects::Item*>& items, const std::vector<Destination>& paths,
+  RenderJobs(const std::vector<Effect>& items, const std::vector<Destination>& paths,
              const GlobalValues& values, Progress& progress)
       : items_(items), paths_(paths), values_(values), progress_(progress), order_(items.size()) {
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    std::vector<std::uint64_t> weight(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) weight[i] = render_weight(items[i]->routine_name);
     std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
+                     [&](std::size_t a, std::size_t b) { return items[a].weight > items[b].weight; });
   }
 
   // Returns the exit status, after one line on stderr for a failure.
@@ -122,7 +119,7 @@ class RenderJobs {
     // for the emulation as often as they work, and they end with that render, its cores
     // going back to the jobs. A lighter render is quicker on its one thread than handed
     // around.
-    const bool heavy = !order_.empty() && render_weight(items_[order_[0]]->routine_name) >= kThreadsWeight;
+    const bool heavy = !order_.empty() && items_[order_[0]].weight >= kThreadsWeight;
     const std::size_t helpers = !heavy               ? 0
                                 : items_.size() == 1 ? jobs - 1
                                                      : (jobs > 2 ? 1 : 0) + (jobs >= 8 ? 3 : 0);
@@ -164,12 +161,12 @@ class RenderJobs {
         const std::lock_guard lock(mutex_);
         if (n + 1 > place_) {
           place_ = n + 1;
-          shown_ = effects::effect_name(*items_[i]);
+          shown_ = items_[i].name;
         }
         progress_.show(shown_, place_, finished_);
       }
       try {
-        const std::uint64_t clipped = render_to(*items_[i], paths_[i], values_, cancelled_,
+        const std::uint64_t clipped = render_to(items_[i], paths_[i], values_, cancelled_,
                                                 n == 0 ? longest_thread_ : session::AudioThread::caller);
         const std::lock_guard lock(mutex_);
         clipped_ += clipped;
@@ -200,7 +197,7 @@ class RenderJobs {
     }
   }
 
-  const std::vector<const effects::Item*>& items_;
+  const std::vector<Effect>& items_;
   const std::vector<Destination>& paths_;
   const GlobalValues& values_;
   Progress& progress_;
@@ -220,9 +217,10 @@ class RenderJobs {
   std::string error_;
 };
 
-// Where each item goes: into the folder `o.output` under its routine's name, or, for one
-// item and a name that is not a folder, into that file.
-std::vector<Destination> destinations(const RenderOptions& o, const std::vector<const effects::Item*>& items,
+// Where each effect goes: into the folder `o.output` under its routine's name (an effect
+// file's own name, for one), or, for one effect and a name that is not a folder, into that
+// file.
+std::vector<Destination> destinations(const RenderOptions& o, const std::vector<Effect>& items,
                                       bool& to_folder) {
   const std::string* format = o.format.empty() ? nullptr : &o.format;
   std::error_code ec;
@@ -238,19 +236,19 @@ std::vector<Destination> destinations(const RenderOptions& o, const std::vector<
   std::vector<Destination> paths;
   std::vector<Output> outputs;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    paths.push_back({(fs::path(o.output) / (std::string(items[i]->routine_name) + "." + extension)).string(),
+    paths.push_back({(fs::path(o.output) / (items[i].file_stem + "." + extension)).string(),
                      extension == "wav" ? desktop::AudioFormat::wav : desktop::AudioFormat::flac});
-    outputs.push_back({session::quoted(o.all ? items[i]->routine_name : o.names[i]), paths.back().path});
+    outputs.push_back({session::quoted(o.all ? items[i].file_stem : o.names[i]), paths.back().path});
   }
   require_distinct(outputs);
   return paths;
 }
 
 int render(const RenderOptions& o, const GlobalOptions& globals) {
-  std::vector<const effects::Item*> items;
+  std::vector<Effect> items;
   if (o.all) {
-    items = effects::routine_items();
-  } else if (!resolve_playable(o.names, items)) {
+    for (const effects::Item* item : effects::routine_items()) items.push_back(item_effect(*item));
+  } else if (!resolve_effects(o.names, *globals.values().cpu, items)) {
     return 2;
   }
   const unsigned jobs = o.job_count != 0 ? o.job_count : cores_available();
@@ -285,12 +283,14 @@ int render(const RenderOptions& o, const GlobalOptions& globals) {
 void add_render(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<RenderOptions>();
   CLI::App* cmd = cli.add_subcommand("render", "Write effects to WAV or FLAC files (48 kHz, 16-bit, mono)");
-  CLI::Option* names = cmd->add_option("NAME", o->names, "Routines (swanson) or labels (SwansoN)");
+  CLI::Option* names =
+      cmd->add_option("NAME", o->names, "Routines (swanson), labels (SwansoN) or effect files (FILE.vfx)");
   CLI::Option* all = cmd->add_flag("--all", o->all, "Every routine, one file each, named after it");
   names->excludes(all);
-  cmd->add_option("-o,--output", o->output,
-                  "One name: the file (.wav or .flac), or an existing folder to write it into under its "
-                  "routine's name; several names or --all: the folder for them, made if need be")
+  cmd->add_option(
+         "-o,--output", o->output,
+         "One name: the file (.wav or .flac), or an existing folder to write it into under its "
+         "routine's (or effect file's) name; several names or --all: the folder for them, made if need be")
       ->required();
   cmd->add_option("--format", o->format,
                   "File type in a folder (wav when not given); a file's name must agree")

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vornaby spectrogram NAME -o FILE.png: a picture of an effect's sound over time and
+// vornaby spectrogram NAME|FILE -o FILE.png: a picture of an effect's sound over time and
 // frequency.
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/effect_list.h"
+#include "cli/effect_source.h"
 #include "cli/global_options.h"
 #include "cli/output_paths.h"
 #include "cli/stop_signals.h"
@@ -17,7 +17,6 @@
 #include "dsp/format.h"
 #include "picture/png_file.h"
 #include "picture/spectrogram_chart.h"
-#include "program/effects/names.h"
 #include "session/render.h"
 
 namespace cli {
@@ -29,33 +28,27 @@ struct SpectrogramOptions {
   std::string output;
 };
 
-const char* pulldown_of(const effects::Item& item) {
-  for (const effects::Pulldown& p : effects::catalogue())
-    if (&item >= p.items.data() && &item < p.items.data() + p.items.size()) return p.title;
-  return "";
-}
-
 // "SwansoN  fx_swanson  (Voodoo)  0.961 s on 486dx2-66, cone speaker"
-std::string title_of(const effects::Item& item, double seconds, const GlobalValues& g) {
+std::string title_of(const Effect& effect, double seconds, const GlobalValues& g) {
   char length[32];
   std::snprintf(length, sizeof length, "%.3f s", seconds);
-  return effects::label_text(item) + "  " + item.routine_name + "  (" + pulldown_of(item) + ")  " + length +
-         " on " + std::string(g.cpu->name) + ", " + std::string(dsp::name_of(g.speaker)) + " speaker";
+  return effect.title + "  " + length + " on " + std::string(g.cpu->name) + ", " +
+         std::string(dsp::name_of(g.speaker)) + " speaker";
 }
 
 int spectrogram(const SpectrogramOptions& o, const GlobalOptions& globals) {
-  std::vector<const effects::Item*> items;
-  if (!resolve_playable({o.name}, items)) return 2;
-  const effects::Item& item = *items.front();
+  std::vector<Effect> resolved;
+  if (!resolve_effects({o.name}, *globals.values().cpu, resolved)) return 2;
+  const Effect& effect = resolved.front();
   StopBetweenBlocks stop;
   const GlobalValues& g = globals.values();
   try {
     dsp::MemorySink memory;
     const session::Rendered rendered = session::render_routine(
-        item.routine, memory, *g.cpu,
+        effect.routine, memory, *g.cpu,
         {.speaker = g.speaker, .volume_db = g.volume_db, .on_sync = desktop::throw_if_stopped});
     const std::vector<float>& samples = memory.samples();
-    const std::string title = title_of(item, pc::to_seconds(rendered.length), g);
+    const std::string title = title_of(effect, pc::to_seconds(rendered.length), g);
     desktop::write_file(o.output,
                         picture::encode_png(picture::spectrogram_chart(samples, dsp::kSampleRate, title),
                                             picture::chart_palette(), title));
@@ -77,9 +70,11 @@ void add_spectrogram(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   cmd->footer(
       "The whole effect runs across, fitted to the width; 0 to 20 kHz runs up on a linear scale; the level "
       "shows in 10 dB colour steps from -100 to 0 dBFS (a full-scale sine reads 0), white below. The title "
-      "line names the item, its routine, pull-down, length and CPU preset, and the analysis window (256 to "
+      "line names the item, its routine and pull-down (or the effect file), its length and CPU preset, and "
+      "the analysis window (256 to "
       "2048 samples, longer for longer effects).");
-  cmd->add_option("NAME", o->name, "Routine (swanson) or label (SwansoN)")->required();
+  cmd->add_option("NAME", o->name, "Routine (swanson), label (SwansoN) or effect file (FILE.vfx)")
+      ->required();
   cmd->add_option("-o,--output", o->output, "The PNG file to write (.png); replaces one of that name")
       ->required();
   globals.add_to(*cmd, kRunsMachine | kMakesSound);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vornaby trace NAME [--full] [--cpu PRESET]: what the emulated hardware saw of one effect.
+// vornaby trace NAME|FILE [--full] [--cpu PRESET]: what the emulated hardware saw of one effect.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/effect_list.h"
+#include "cli/effect_source.h"
 #include "cli/global_options.h"
 #include "pc/trace.h"
 #include "program/shell/program.h"
@@ -25,16 +25,16 @@ struct TraceOptions {
 };
 
 int trace(const TraceOptions& o, const pc::CpuPreset& cpu) {
-  std::vector<const effects::Item*> items;
-  if (!resolve_playable({o.name}, items)) return 2;
-  const effects::Item* item = items.front();
+  std::vector<Effect> resolved;
+  if (!resolve_effects({o.name}, cpu, resolved)) return 2;
+  const Effect& effect = resolved.front();
   if (!o.full) {
-    std::fputs(session::summarize_routine(item->routine, cpu).format().c_str(), stdout);
+    std::fputs(session::summarize_routine(effect.routine, cpu).format().c_str(), stdout);
   } else {
     session::Session session(cpu);
     shell::start_up();
     pc::TraceWriter writer(std::cout);
-    session::run_traced(session.machine(), item->routine, writer);
+    session::run_traced(session.machine(), effect.routine, writer);
     std::cout.flush();
   }
   return std::fflush(stdout) == 0 && std::cout.good() ? 0 : 1;
@@ -45,7 +45,8 @@ int trace(const TraceOptions& o, const pc::CpuPreset& cpu) {
 void add_trace(CLI::App& cli, Command& chosen, GlobalOptions& globals) {
   auto o = std::make_shared<TraceOptions>();
   CLI::App* cmd = cli.add_subcommand("trace", "Print what the emulated timer and speaker saw of one effect");
-  cmd->add_option("NAME", o->name, "Routine (swanson) or label (SwansoN)")->required();
+  cmd->add_option("NAME", o->name, "Routine (swanson), label (SwansoN) or effect file (FILE.vfx)")
+      ->required();
   cmd->add_flag("--full", o->full, "The whole trace in the replayable text form instead of the summary");
   globals.add_to(*cmd, kRunsMachine);
   cmd->callback(

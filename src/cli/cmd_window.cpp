@@ -49,9 +49,10 @@ void add_window(CLI::App& cli, Command& chosen, const GlobalOptions& globals) {
       },
       "Run the demo in a window, as a VGA showed it on a 4:3 monitor, with sound");
   if (CLI::Option* card = cli.get_option_no_throw("--screen-test")) flag->excludes(card);
-  cli.add_option("--scale", choice->scale,
-                 "The window's first size: N steps of 720 x 540 (720 x 400 with --no-aspect); default: what "
-                 "fits the screen")
+  cli.add_option(
+         "--scale", choice->scale,
+         "The window's first size: N steps of 720 x 540 (720 x 400 with --no-aspect), at most what fits "
+         "the screen; default: what fits")
       ->check(CLI::Range(1, vga::kMaxScale))
       ->option_text("N")
       ->needs(flag);

@@ -29,6 +29,7 @@ void add_window(CLI::App& cli, Command& chosen, const GlobalOptions& globals);
 // The demo itself, the command when no other is chosen.
 void add_demo(CLI::App& cli, Command& chosen, const GlobalOptions& globals);
 void add_list(CLI::App& cli, Command& chosen, GlobalOptions& globals);
+void add_info(CLI::App& cli, Command& chosen, GlobalOptions& globals);
 void add_play(CLI::App& cli, Command& chosen, GlobalOptions& globals);
 void add_render(CLI::App& cli, Command& chosen, GlobalOptions& globals);
 void add_spectrogram(CLI::App& cli, Command& chosen, GlobalOptions& globals);

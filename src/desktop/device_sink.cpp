@@ -1,46 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/device_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "desktop/muted_stderr.h"
 #include "desktop/sdl_audio_api.h"
 #include "dsp/format.h"
 
 namespace desktop {
 
 namespace {
-
-// alsa-lib reports a missing card on stderr in a dozen lines of its own; SDL_GetError has
-// the one line the user needs, so stderr is muted while SDL looks for a device.
-class MutedStderr {
- public:
-  MutedStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-  }
-  ~MutedStderr() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-  MutedStderr(const MutedStderr&) = delete;
-  MutedStderr& operator=(const MutedStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 constexpr auto kMinSleep = std::chrono::milliseconds(1);
 constexpr auto kPlayOut = std::chrono::milliseconds(250);

@@ -20,6 +20,11 @@ bool LiveAudio::open() {
     wanted_interval_ = card_pacer_->sync_interval();
   } catch (const std::runtime_error& e) {
     device_error_ = e.what();
+    // The reason last, so that what it means comes first on a line too short for it.
+    const std::string prefix = "no sound card: ";
+    const std::string reason =
+        device_error_.starts_with(prefix) ? device_error_.substr(prefix.size()) : device_error_;
+    live_notice_ = "no sound card, playing silently (" + reason + ")";
     notice_ = device_error_ + "; played silently";
   }
   if (device_ && !early_.empty()) device_->write(early_);
@@ -41,6 +46,7 @@ bool LiveAudio::pace(pc::Machine& machine) {
     card_pacer_.reset();
     device_.reset();
     wanted_interval_ = pc::Machine::kDefaultSyncInterval;
+    live_notice_ = "the sound card went away; playing on silently";
     notice_ = "the sound card went away during play; the rest was silent";
   }
   if (wanted_interval_ != set_interval_) machine.set_sync_interval(set_interval_ = wanted_interval_);

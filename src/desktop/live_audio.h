@@ -20,7 +20,8 @@ namespace desktop {
 // The sound of a live run: a sink for the session's samples that plays them on the sound
 // card, and the pacing of the run against it at every sync, which sets the machine's sync
 // interval to the one the pacing wants. Without a card, or once it goes away, the run goes
-// on silent, paced by the host clock, and notice() says why. The card opens at the first
+// on silent, paced by the host clock, and live_notice() says why while it runs, notice()
+// afterwards. The card opens at the first
 // sync, which can take longer than drawing the first frame; the samples made before it are
 // played from there.
 class LiveAudio final : public dsp::SampleSink, public LiveSound {
@@ -57,7 +58,9 @@ class LiveAudio final : public dsp::SampleSink, public LiveSound {
   // From the first period the card takes whole, it plays the program's samples only, and a
   // dry ring is an underrun.
   void wake() override;
-  const std::string& notice() const override { return notice_; }
+  const std::string& live_notice() const override { return live_notice_; }
+  // Why the run was silent, once it has ended; empty when the card played it all.
+  const std::string& notice() const { return notice_; }
 
   bool has_device() const { return device_ != nullptr; }
   DeviceSink* device() { return device_.get(); }
@@ -70,6 +73,7 @@ class LiveAudio final : public dsp::SampleSink, public LiveSound {
   std::unique_ptr<DeviceSink> device_;
   std::unique_ptr<DevicePacer> card_pacer_;
   ClockPacer clock_pacer_;  // for sync() without a card
+  std::string live_notice_;
   std::string notice_;
   std::string device_error_;
   bool opened_ = false;

@@ -33,7 +33,7 @@ void LiveLoop::sync(pc::Machine& machine) {
 void LiveLoop::pace(pc::Machine& machine) {
   if (sound_) {
     by_card_ = sound_->pace(machine);
-    if (sound_->notice() != notice_) surface_.show_notice(notice_ = sound_->notice());
+    if (sound_->live_notice() != notice_) surface_.show_notice(notice_ = sound_->live_notice());
     if (by_card_) return;
   }
   // Sleep on the input, so that keys typed meanwhile are taken as they come.

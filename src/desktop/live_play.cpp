@@ -11,8 +11,7 @@
 
 namespace desktop {
 
-LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu,
-                   dsp::SpeakerStage stage) {
+LivePlay play_live(const std::function<void()>& program, const pc::CpuPreset& cpu, dsp::SpeakerStage stage) {
   LivePlay result;
   session::Session session(cpu);
   shell::start_up();
@@ -29,9 +28,7 @@ LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPre
   });
   session.attach(host);
   const pc::VTime start = session.machine().now();
-  session.run([items] {
-    for (const effects::Item* item : items) item->routine();
-  });
+  session.run(program);
   result.length = session.machine().now() - start;
   result.underruns = live.underruns();
   result.clipped = session.clipped();

@@ -2,13 +2,12 @@
 // Playing routines through the sound card, with no screen.
 #pragma once
 #include <cstdint>
-#include <span>
+#include <functional>
 #include <string>
 
 #include "dsp/speaker_model.h"
 #include "pc/cpu_preset.h"
 #include "pc/vtime.h"
-#include "program/effects/catalogue.h"
 
 namespace desktop {
 
@@ -21,11 +20,12 @@ struct LivePlay {
   std::uint64_t clipped = 0;  // samples the loudspeaker stage held at full scale
 };
 
-// Plays routines through the sound card one after another, as a demo run plays them in turn
-// on one machine, paced to the card; should the card go away, the rest plays silently, paced
-// by the host clock. Without a card at the start nothing is played. A stop signal noted by the
-// handlers (install_signal_handlers) ends the play at the next sync with Interrupted.
-LivePlay play_live(std::span<const effects::Item* const> items, const pc::CpuPreset& cpu = pc::default_cpu(),
+// Plays `program` (routines one after another, as a demo run plays them in turn on one
+// machine) through the sound card, paced to the card; should the card go away, the rest plays
+// silently, paced by the host clock. Without a card at the start nothing is played. A stop
+// signal noted by the handlers (install_signal_handlers) ends the play at the next sync with
+// Interrupted.
+LivePlay play_live(const std::function<void()>& program, const pc::CpuPreset& cpu = pc::default_cpu(),
                    dsp::SpeakerStage stage = dsp::SpeakerStage(dsp::SpeakerModel::ideal));
 
 }  // namespace desktop

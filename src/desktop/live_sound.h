@@ -26,7 +26,7 @@ class LiveSound {
   // The program goes on after a rest: the card plays its samples again.
   virtual void wake() = 0;
   // Why the run is silent, for the user while it runs; empty while the card plays it.
-  virtual const std::string& notice() const = 0;
+  virtual const std::string& live_notice() const = 0;
 };
 
 }  // namespace desktop

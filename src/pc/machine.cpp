@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The emulated PC's clock, interrupts, BIOS services and bus, out of line.
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -15,7 +16,12 @@ struct SyncGuard {
 
 }  // namespace
 
-Machine::Machine(const CpuPreset& cpu) : cpu_(&cpu), port_cost_(cpu.port_access()) {
+Machine::Machine(const CpuPreset& cpu)
+    : cpu_(&cpu),
+      in_cost_(cpu.port_in()),
+      out_cost_(cpu.port_out()),
+      spin_pass_clocks_(cpu.count_down_pass_clocks()),
+      spin_last_clocks_(cpu.count_down_last_clocks()) {
   for (int w = 0; w < kWorkKinds; ++w) work_cost_[w] = cpu.work(static_cast<Work>(w));
   refresh_irq0();
 }
@@ -130,10 +136,8 @@ void Machine::record_spin(std::uint32_t iterations) { record(TraceEvent::Type::s
 
 void Machine::price_spin(std::uint32_t iterations) {
   spin_iterations_ = iterations;
-  spin_cost_ = cpu_->spin(iterations);
+  spin_cost_ = cpu_->cycles(CpuPreset::count_down_clocks(iterations, spin_pass_clocks_, spin_last_clocks_));
 }
-
-void Machine::execute(Work work) { advance(work_cost_[static_cast<int>(work)]); }
 
 void Machine::mark(const char* name, std::uint32_t value) {
   if (trace_) record(TraceEvent::Type::mark, 0, value, name);
@@ -175,7 +179,7 @@ std::uint16_t Machine::bios_read_key() {
 }
 
 void Machine::bios_call(std::uint8_t interrupt, std::uint8_t function) {
-  advance(cpu_->work(Work::bios_service));
+  advance(work_cost_[static_cast<int>(Work::bios_service)]);
   if (trace_) record(TraceEvent::Type::bios, interrupt, function);
 }
 

@@ -59,7 +59,7 @@ class Machine {
   // --- CPU instructions -----------------------------------------------------------------
   // Inline: the raw effects' passes are nothing but these.
   [[gnu::always_inline]] std::uint8_t in(std::uint16_t port) {
-    advance(port_cost_);
+    advance(in_cost_);
     const std::uint8_t value = bus_in(port);
     if (port == kPitPort && poll_.step == Poll::Step::latched)
       poll_.step = Poll::Step::low_read;
@@ -72,7 +72,7 @@ class Machine {
     return value;
   }
   [[gnu::always_inline]] void out(std::uint16_t port, std::uint8_t value) {
-    advance(port_cost_);
+    advance(out_cost_);
     bus_out(port, value);
     if (port == kPitPort + 3 && value == 0x00)
       note_latch();
@@ -107,7 +107,8 @@ class Machine {
       disable_interrupts();
   }
   bool interrupts_enabled() const { return if_; }
-  // dec/jnz count-down, 0 meaning 65536: one step of the clock, however long.
+  // dec/jnz count-down, 0 meaning 65536: one step of the clock, however long. Loading its
+  // count into CX is the caller's.
   void spin(std::uint16_t count) {
     const std::uint32_t iterations = count == 0 ? 65536u : count;
     poll_broken();
@@ -116,7 +117,11 @@ class Machine {
     if (iterations != spin_iterations_) price_spin(iterations);
     advance(spin_cost_);
   }
-  void execute(Work work);
+  // Runs the sequences one after the other, in one step of the clock.
+  template <class... Works>
+  [[gnu::always_inline]] void execute(Works... works) {
+    advance((cost(works) + ...));
+  }
   void mark(const char* name, std::uint32_t value);  // a trace annotation, no time
 
   // On by default; off, every polling loop and glide runs instruction by instruction (to
@@ -232,6 +237,7 @@ class Machine {
   }
   void record(TraceEvent::Type type, std::uint16_t port, std::uint32_t value, const char* name = nullptr);
   void poll_broken() { poll_.step = Poll::Step::none; }
+  VTime cost(Work w) const { return work_cost_[static_cast<int>(w)]; }
   void note_latch() {
     poll_.period = poll_.step == Poll::Step::high_read ? now_ - poll_.last : 0;
     poll_.last = now_;
@@ -243,10 +249,13 @@ class Machine {
 
   const CpuPreset* cpu_;
   VTime now_ = 0;
-  VTime port_cost_;
+  VTime in_cost_;
+  VTime out_cost_;
   // The last count-down's length: the effects repeat one count for thousands of passes.
   std::uint32_t spin_iterations_ = 0;
   VTime spin_cost_ = 0;
+  std::uint64_t spin_pass_clocks_;  // a pass of a count-down, and its last one
+  std::uint64_t spin_last_clocks_;
   VTime work_cost_[kWorkKinds];
   Pit8254 pit_;
   Keyboard keyboard_;

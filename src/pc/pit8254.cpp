@@ -7,7 +7,8 @@ namespace {
 
 // Mode 3: an even count N is high for N/2 clocks and low for N/2; an odd count high for
 // (N+1)/2 and low for (N-1)/2. A count of 1, below the chip's minimum of 2, is taken as one
-// clock high and one low: a 597 kHz square wave, far above hearing.
+// clock high and one low: a 597 kHz square wave, far above hearing (docs/sound.md weighs the
+// other reading, a count of 65536).
 constexpr std::uint64_t high_length(std::uint32_t n) { return n == 1 ? 1 : (n + 1) / 2; }
 constexpr std::uint64_t low_length(std::uint32_t n) { return n == 1 ? 1 : n / 2; }
 // In mode 3 the CE is loaded with the count made even and falls by two per clock.

@@ -52,7 +52,10 @@ inline void enable_interrupts() { machine().enable_interrupts(); }
 inline bool save_and_disable_interrupts() { return machine().save_and_disable_interrupts(); }
 inline void restore_interrupts(bool enabled) { machine().restore_interrupts(enabled); }
 [[gnu::always_inline]] inline void spin(std::uint16_t count) { machine().spin(count); }
-inline void execute(Work work) { machine().execute(work); }
+template <class... Works>
+[[gnu::always_inline]] inline void execute(Works... works) {
+  machine().execute(works...);
+}
 inline void mark(const char* name, std::uint32_t value) { machine().mark(name, value); }
 // The fast paths (fast_paths.h): each does nothing where the loop must run for real.
 inline std::uint16_t skip_timer0_polls(std::uint16_t previous, std::uint32_t stop) {
@@ -63,8 +66,8 @@ inline bool run_timer0_pass(bool after_step, std::uint16_t& reading) {
 }
 inline void skip_time_of_day_polls() { FastPaths::skip_time_of_day_polls(machine()); }
 template <class NextDivisor>
-std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, NextDivisor&& next_divisor) {
-  return FastPaths::run_raw_passes(machine(), most, on, next_divisor);
+std::uint32_t run_raw_passes(std::uint32_t most, std::uint16_t on, Work step, NextDivisor&& next_divisor) {
+  return FastPaths::run_raw_passes(machine(), most, on, step, next_divisor);
 }
 
 inline TimeOfDay bios_time_of_day() { return machine().bios_time_of_day(); }

@@ -47,7 +47,17 @@ class PacingProbe final : public pc::TraceSink {
 
 }  // namespace
 
-Pacing pace_routine(effects::Routine routine, const pc::CpuPreset& cpu) {
+std::vector<const char*> timing_words(const Pacing& p) {
+  std::vector<const char*> words;
+  if (p.timer_waits) words.push_back("timer");
+  if (p.empty_waits) words.push_back("zero-waits");
+  if (p.count_downs) words.push_back("processor");
+  if (p.clock_ticks) words.push_back("clock-ticks");
+  if (p.bell) words.push_back("bell");
+  return words;
+}
+
+Pacing pace_routine(const std::function<void()>& routine, const pc::CpuPreset& cpu) {
   Session session(cpu);
   shell::start_up();
   PacingProbe probe;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What paces an effect routine, and its length, found by running it without sound.
 #pragma once
+#include <functional>
+#include <vector>
+
 #include "pc/cpu_preset.h"
 #include "pc/vtime.h"
-#include "program/effects/catalogue.h"
 
 namespace session {
 
@@ -17,8 +19,13 @@ struct Pacing {
   pc::VTime length = 0;      // from the routine's call to its return
 };
 
+// What paces a routine in the words `list` and `info` show, in this order: timer, zero-waits,
+// processor, clock-ticks, bell.
+std::vector<const char*> timing_words(const Pacing& pacing);
+
 // Runs `routine` as a fresh demo run would meet it, on `cpu`, in virtual time and without
 // sound; the waits run as fast as untraced, so the whole catalogue takes well under a second.
-Pacing pace_routine(effects::Routine routine, const pc::CpuPreset& cpu = pc::default_cpu());
+// What the routine throws goes on to the caller.
+Pacing pace_routine(const std::function<void()>& routine, const pc::CpuPreset& cpu = pc::default_cpu());
 
 }  // namespace session

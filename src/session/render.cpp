@@ -23,14 +23,14 @@ Rendered render(Session& session, const std::function<void()>& program, dsp::Sam
 
 }  // namespace
 
-Rendered render_routine(effects::Routine routine, dsp::SampleSink& sink, const pc::CpuPreset& cpu,
+Rendered render_routine(const std::function<void()>& routine, dsp::SampleSink& sink, const pc::CpuPreset& cpu,
                         const Hearing& hearing) {
   Session session(cpu);
   shell::start_up();
   return render(session, routine, sink, hearing);
 }
 
-std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset& cpu,
+std::vector<float> render_routine(const std::function<void()>& routine, const pc::CpuPreset& cpu,
                                   const Hearing& hearing) {
   dsp::MemorySink memory;
   render_routine(routine, memory, cpu, hearing);

@@ -9,7 +9,6 @@
 #include "dsp/speaker_model.h"
 #include "pc/cpu_preset.h"
 #include "pc/trace_reader.h"
-#include "program/effects/catalogue.h"
 #include "session/audio_pipe.h"
 
 namespace session {
@@ -31,11 +30,11 @@ struct Rendered {
 
 // Renders `routine` as a fresh demo run meets it, from its call to its return, at 48 kHz,
 // and the loudspeaker's decay after it.
-Rendered render_routine(effects::Routine routine, dsp::SampleSink& sink,
+Rendered render_routine(const std::function<void()>& routine, dsp::SampleSink& sink,
                         const pc::CpuPreset& cpu = pc::default_cpu(), const Hearing& hearing = {});
 
-std::vector<float> render_routine(effects::Routine routine, const pc::CpuPreset& cpu = pc::default_cpu(),
-                                  const Hearing& hearing = {});
+std::vector<float> render_routine(const std::function<void()>& routine,
+                                  const pc::CpuPreset& cpu = pc::default_cpu(), const Hearing& hearing = {});
 
 // Renders a trace through a fresh machine, sample 0 at the trace's time 0, up to its end.
 Rendered render_trace(const pc::ParsedTrace& trace, dsp::SampleSink& sink, const Hearing& hearing = {});

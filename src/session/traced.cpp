@@ -6,14 +6,19 @@
 
 namespace session {
 
-void run_traced(pc::Machine& machine, effects::Routine routine, pc::TraceSink& sink) {
+void run_traced(pc::Machine& machine, const std::function<void()>& routine, pc::TraceSink& sink) {
   machine.set_trace(&sink);
-  routine();
+  try {
+    routine();
+  } catch (...) {
+    machine.set_trace(nullptr);
+    throw;
+  }
   machine.end_trace();
   machine.set_trace(nullptr);
 }
 
-pc::TraceSummary summarize_routine(effects::Routine routine, const pc::CpuPreset& cpu) {
+pc::TraceSummary summarize_routine(const std::function<void()>& routine, const pc::CpuPreset& cpu) {
   Session session(cpu);
   shell::start_up();
   pc::SummaryCounter counter;

@@ -9,6 +9,13 @@
 
 namespace vga {
 
+// A rectangle of a frame's pixels: columns [x0, x1), rows [y0, y1).
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  friend bool operator==(const Box&, const Box&) = default;
+};
+
 // An RGB picture, 3 bytes a pixel, row 0 at the top: the VGA's 720 x 400 frame or a scaled
 // copy of it.
 struct Frame {

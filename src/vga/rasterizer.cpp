@@ -36,29 +36,40 @@ void draw_dots(std::uint8_t* p, std::uint32_t mask, const Ink& ink) {
     std::memcpy(p, (mask >> (kCellWidth - 1 - x) & 1) ? ink.fg.data() : ink.bg.data(), 3);
 }
 
+// Cells [first_col, end_col) of `row`, at `now`.
+void draw_cells(const pc::TextScreen& screen, pc::VTime now, int row, int first_col, int end_col,
+                Frame& out) {
+  const bool text_shown = text_blink_shown(now);
+  const bool cursor_shown = screen.cursor_visible() && cursor_blink_shown(now) &&
+                            pc::TextScreen::inside(screen.cursor_row(), screen.cursor_col());
+  for (int col = first_col; col < end_col; ++col) {
+    const pc::Cell cell = screen.at(row, col);
+    const int bg = cell.attr >> 4 & 7;
+    const bool hidden = (cell.attr & 0x80) && !text_shown;
+    const Ink ink{bytes_of(cell.attr & 15), bytes_of(bg)};
+    const bool cursor_here = cursor_shown && row == screen.cursor_row() && col == screen.cursor_col();
+    std::uint8_t* p = out.rgb.data() + static_cast<std::size_t>(row * kCellHeight) * kRowBytes +
+                      static_cast<std::size_t>(col * kCellWidth) * 3;
+    for (int line = 0; line < kCellHeight; ++line, p += kRowBytes) {
+      std::uint32_t mask = hidden ? 0 : dots(cell.ch, line);
+      if (cursor_here && line >= kCursorFirstLine && line <= kCursorLastLine) mask = 0x1FF;
+      draw_dots(p, mask, ink);
+    }
+  }
+}
+
 }  // namespace
 
 void rasterize(const pc::TextScreen& screen, pc::VTime now, Frame& out) {
   if (out.width != kFrameWidth || out.height != kFrameHeight) out = Frame(kFrameWidth, kFrameHeight);
-  const bool text_shown = text_blink_shown(now);
-  const bool cursor_shown = screen.cursor_visible() && cursor_blink_shown(now) &&
-                            pc::TextScreen::inside(screen.cursor_row(), screen.cursor_col());
-  for (int row = 0; row < pc::TextScreen::kRows; ++row) {
-    for (int col = 0; col < pc::TextScreen::kCols; ++col) {
-      const pc::Cell cell = screen.at(row, col);
-      const int bg = cell.attr >> 4 & 7;
-      const bool hidden = (cell.attr & 0x80) && !text_shown;
-      const Ink ink{bytes_of(cell.attr & 15), bytes_of(bg)};
-      const bool cursor_here = cursor_shown && row == screen.cursor_row() && col == screen.cursor_col();
-      std::uint8_t* p = out.rgb.data() + static_cast<std::size_t>(row * kCellHeight) * kRowBytes +
-                        static_cast<std::size_t>(col * kCellWidth) * 3;
-      for (int line = 0; line < kCellHeight; ++line, p += kRowBytes) {
-        std::uint32_t mask = hidden ? 0 : dots(cell.ch, line);
-        if (cursor_here && line >= kCursorFirstLine && line <= kCursorLastLine) mask = 0x1FF;
-        draw_dots(p, mask, ink);
-      }
-    }
-  }
+  for (int row = 0; row < pc::TextScreen::kRows; ++row)
+    draw_cells(screen, now, row, 0, pc::TextScreen::kCols, out);
+}
+
+Box rasterize_cells(const pc::TextScreen& screen, pc::VTime now, int row, int first_col, int end_col,
+                    Frame& out) {
+  draw_cells(screen, now, row, first_col, end_col, out);
+  return {first_col * kCellWidth, row * kCellHeight, end_col * kCellWidth, (row + 1) * kCellHeight};
 }
 
 }  // namespace vga

@@ -20,5 +20,9 @@ inline constexpr int kCursorLastLine = 15;
 // column of a cell repeats the eighth for the line-drawing characters 0xC0-0xDF and is
 // background for the others; the cursor, when visible, is drawn in its cell's foreground.
 void rasterize(const pc::TextScreen& screen, pc::VTime now, Frame& out);
+// Draws again only the cells [first_col, end_col) of `row` in `out`, a frame of `screen`
+// rasterized before, and returns their pixels.
+Box rasterize_cells(const pc::TextScreen& screen, pc::VTime now, int row, int first_col, int end_col,
+                    Frame& out);
 
 }  // namespace vga

@@ -15,5 +15,9 @@ inline constexpr int kMaxScale = 8;
 Frame scale(const Frame& in, int factor, bool aspect);
 // The same into `out`, whose storage is kept from call to call (for a window's frames).
 void scale(const Frame& in, int factor, bool aspect, Frame& out);
+// `out`, scaled so from an earlier frame of the size of `in`, made what scale() makes of `in`
+// where the two frames differ only within `changed`: only the pixels those reach are drawn
+// again, and returned.
+Box rescale(const Frame& in, int factor, bool aspect, const Box& changed, Frame& out);
 
 }  // namespace vga

@@ -377,13 +377,13 @@ TEST(Commands, RenderWritesOneFileOrOnePerRoutine) {
   EXPECT_NE(one.status, 0);
   fs::create_directories(dir);
   ASSERT_EQ(vornaby("render SwansoN --speaker ideal -o " + (dir / "ideal.wav").string()).status, 0);
-  // 44-byte header, 16-bit samples: 961 ms at 48 kHz.
-  EXPECT_NEAR(static_cast<double>(fs::file_size(dir / "ideal.wav") - 44) / 2 / 48.0, 961.2, 1.0);
+  // 44-byte header, 16-bit samples: 962.5 ms at 48 kHz.
+  EXPECT_NEAR(static_cast<double>(fs::file_size(dir / "ideal.wav") - 44) / 2 / 48.0, 962.5, 1.0);
   // The default cone adds its decay, at most 50 ms.
   ASSERT_EQ(vornaby("render SwansoN -o " + (dir / "one.wav").string()).status, 0);
   const double cone_ms = static_cast<double>(fs::file_size(dir / "one.wav") - 44) / 2 / 48.0;
-  EXPECT_GT(cone_ms, 961.2);
-  EXPECT_LE(cone_ms, 961.2 + 50 + 1);
+  EXPECT_GT(cone_ms, 962.5);
+  EXPECT_LE(cone_ms, 962.5 + 50 + 1);
 
   const Result all = vornaby("render --all --format flac -o " + (dir / "all").string());
   ASSERT_EQ(all.status, 0) << all.err;

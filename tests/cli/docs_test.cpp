@@ -310,6 +310,7 @@ const std::map<std::string, std::string> kOptionUses = {
 std::string least(const std::string& command, const fs::path& dir) {
   const std::map<std::string, std::string> lines = {
       {"list", "list"},
+      {"info", "info fart"},
       {"play", "play fart"},
       {"render", "render fart -o /dev/null"},
       {"spectrogram", "spectrogram fart -o /dev/null"},
@@ -393,6 +394,8 @@ TEST(Docs, TheExamplesOfTheReadmeAndThePageRunAsShown) {
   EXPECT_GE(from_readme, 1u);
   EXPECT_GE(examples.size() - from_readme, 5u);
   const TempDir dir;
+  // The effect files of examples/, where the commands find them from the top of the tree.
+  fs::create_directory_symlink(source_dir() / "examples", dir.path / "examples");
   for (std::string example : examples) {
     std::istringstream words(example);
     std::string program, first;

@@ -23,8 +23,8 @@ using testing_support::PtyRun;
 
 // SDL's disk driver stands in for a sound card that is unplugged after 64 KiB (a third of a
 // second) of sound: writing past the shell's file size limit fails and SDL reports the
-// device gone. The demo plays on, silent, says so under its screen, and once more when the
-// terminal is itself again.
+// device gone. The demo plays on, silent, says so under its screen, and once more, in the
+// past, when the terminal is itself again.
 TEST(LiveDemo, GoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAfterTheTerminalIsRestored) {
   const fs::path raw = fs::temp_directory_path() / ("vornaby-live-" + std::to_string(getpid()) + ".raw");
   PtyRun pty("trap '' XFSZ; ulimit -f 128; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
@@ -47,9 +47,10 @@ TEST(LiveDemo, GoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAfterTheTerminalIsResto
   const std::size_t restored = out.rfind("\x1b[?1049l");  // back from the alternate screen
   ASSERT_NE(restored, std::string::npos);
   // Under the screen while it runs (the terminal has 30 lines), once on stderr at the end.
-  const std::size_t shown = out.find(notice);
+  const std::size_t shown = out.find("vornaby: the sound card went away; playing on silently");
   ASSERT_NE(shown, std::string::npos) << out;
   EXPECT_LT(shown, restored);
+  EXPECT_EQ(out.find(notice), out.find(notice, restored)) << "said in the past while it ran";
   const std::size_t said = out.find(notice, restored);
   ASSERT_NE(said, std::string::npos) << out;
   EXPECT_EQ(out.find(notice, said + 1), std::string::npos) << "said twice";
@@ -57,6 +58,22 @@ TEST(LiveDemo, GoesOnSilentlyWhenTheCardGoesAwayAndSaysSoAfterTheTerminalIsResto
   const std::size_t farewell = out.rfind("Do these sound all right");
   ASSERT_NE(farewell, std::string::npos);
   EXPECT_LT(farewell, said);
+}
+
+// Without a sound card, on 80 columns: the line under the screen says so first and that the
+// demo plays silently, the reason after it as far as it fits; at the end, all of it.
+TEST(LiveDemo, WithoutACardTheLineUnderTheScreenFitsAndSaysTheDemoPlaysSilently) {
+  PtyRun pty("stty rows 30 cols 80; SDL_AUDIODRIVER=no-such-driver exec " + vornaby_binary());
+  const std::string line =
+      "vornaby: no sound card, playing silently (Audio target 'no-such-driver' not\u2026\x1b[K";
+  ASSERT_TRUE(pty.read_until(line, 5s)) << pty.output();
+  ASSERT_TRUE(pty.type("\x1bx"));
+  EXPECT_EQ(pty.wait_exit(5s), 0);
+  EXPECT_NE(pty.output().find(
+                "vornaby: no sound card: Audio target 'no-such-driver' not available; played silently",
+                pty.output().rfind("\x1b[?1049l")),
+            std::string::npos)
+      << pty.output();
 }
 
 // On xterm's default 80 x 24 the demo asks to be enlarged and says how to leave: Esc, q and

@@ -102,7 +102,7 @@ class FakeSound final : public desktop::LiveSound {
   }
   pc::VTime behind() const override { return behind_each; }
   void wake() override { ++wakes; }
-  const std::string& notice() const override { return notice_; }
+  const std::string& live_notice() const override { return notice_; }
 
   pc::VTime gone_at = kNever;
   bool at_rest = false;
@@ -125,10 +125,10 @@ struct Row {
   std::vector<std::uint16_t> read;                  // what the program reads, key by key
   // Expected: when the last key went over and when the program had it, in virtual ms ...
   double taken_from, taken_to, read_from, read_to;
-  // ... the sleeps on the input, the longest allowed, whether the card paced the waits, its
-  // rests and wakes.
+  // ... the sleeps on the input, the longest allowed, whether the syncs of the waits asked
+  // the card to pace them, its rests and wakes.
   int sleeps_least, sleeps_most, longest_sleep_ms;
-  bool card_paced_the_waits;
+  bool card_asked;
   int rests, wakes;
 };
 
@@ -138,127 +138,33 @@ constexpr int kStartMs = 10;
 constexpr int kClockSleepMs = 20;
 constexpr int R = desktop::LiveLoop::kRestWaitMs;
 
+// clang-format off
 const Row kRows[] = {
+    // rule, sound, play_ms, keys, close_ms, bound_ms, read,
+    //   taken_from, taken_to, read_from, read_to, sleeps least and most, longest, card asked, rests, wakes
     {"paced by the card, a wait for a key ends at the sync that takes the key",
-     Sound::card,
-     kStartMs,
-     {{23, kA}},
-     -1,
-     1000,
-     {kA},
-     25,
-     25.1,
-     25,
-     25.2,
-     0,
-     0,
-     0,
-     true,
-     2,
-     0},
+     Sound::card, kStartMs, {{23, kA}}, -1, 1000, {kA},
+     25, 25.1, 25, 25.2, 0, 0, 0, true, 2, 0},
     {"at rest, the wait sleeps on the input, then makes up what the card played; the key goes over after it",
-     Sound::card_at_rest,
-     kStartMs,
-     {{250, kA}},
-     -1,
-     1000,
-     {kA},
-     310,
-     310.1,
-     310,
-     310.1,
-     3,
-     3,
-     R,
-     false,
-     3,
-     1},
+     Sound::card_at_rest, kStartMs, {{250, kA}}, -1, 1000, {kA},
+     310, 310.1, 310, 310.1, 3, 3, R, false, 3, 1},
     {"at rest, the surface's own bound shortens each sleep",
-     Sound::card_at_rest,
-     kStartMs,
-     {{250, kA}},
-     -1,
-     40,
-     {kA},
-     250,
-     250.1,
-     250,
-     250.1,
-     6,
-     6,
-     40,
-     false,
-     6,
-     1},
+     Sound::card_at_rest, kStartMs, {{250, kA}}, -1, 40, {kA},
+     250, 250.1, 250, 250.1, 6, 6, 40, false, 6, 1},
     {"without a sound, an effect and the waits sleep on the input, held to the host clock",
-     Sound::none,
-     150,
-     {{100, kA}, {160, kA}},
-     -1,
-     1000,
-     {kA, kA},
-     160,
-     250,
-     160,
-     250,
-     10,
-     1000,
-     kClockSleepMs,
-     false,
-     0,
-     0},
+     Sound::none, 150, {{100, kA}, {160, kA}}, -1, 1000, {kA, kA},
+     160, 250, 160, 250, 10, 1000, kClockSleepMs, false, 0, 0},
     {"once the card is gone, the same, and it is never asked to rest",
-     Sound::card_gone,
-     150,
-     {{100, kA}, {160, kA}},
-     -1,
-     1000,
-     {kA, kA},
-     160,
-     250,
-     160,
-     250,
-     10,
-     1000,
-     kClockSleepMs,
-     false,
-     0,
-     0},
+     Sound::card_gone, 150, {{100, kA}, {160, kA}}, -1, 1000, {kA, kA},
+     160, 250, 160, 250, 10, 1000, kClockSleepMs, true, 0, 0},
     {"a close request is Alt-X, pressed again at each wait for a key",
-     Sound::card,
-     kStartMs,
-     {},
-     20,
-     1000,
-     {pc::keys::kAltX, pc::keys::kAltX},
-     -1,
-     -1,
-     20,
-     20.2,
-     0,
-     0,
-     0,
-     true,
-     1,
-     0},
+     Sound::card, kStartMs, {}, 20, 1000, {pc::keys::kAltX, pc::keys::kAltX},
+     -1, -1, 20, 20.2, 0, 0, 0, true, 1, 0},
     {"a close request ends a rest",
-     Sound::card_at_rest,
-     kStartMs,
-     {},
-     250,
-     1000,
-     {pc::keys::kAltX},
-     -1,
-     -1,
-     310,
-     310.1,
-     3,
-     3,
-     R,
-     false,
-     3,
-     1},
+     Sound::card_at_rest, kStartMs, {}, 250, 1000, {pc::keys::kAltX},
+     -1, -1, 310, 310.1, 3, 3, R, false, 3, 1},
 };
+// clang-format on
 
 TEST(LiveLoop, Rules) {
   for (const Row& row : kRows) {
@@ -295,9 +201,8 @@ TEST(LiveLoop, Rules) {
     }
     EXPECT_LE(surface.sleeps, row.sleeps_most);
     EXPECT_LE(surface.longest_sleep_ms, row.longest_sleep_ms);
-    EXPECT_EQ(sound.paces > paces_at_start && sound.rests > 0 && sound.gone_at == kNever,
-              row.card_paced_the_waits && row.sound != Sound::none);
-    EXPECT_EQ(sound.rests, row.sound == Sound::card_gone ? 0 : row.rests);
+    EXPECT_EQ(sound.paces > paces_at_start, row.card_asked);
+    EXPECT_EQ(sound.rests, row.rests);
     EXPECT_EQ(sound.wakes, row.wakes);
     // Paced by the host clock, virtual time runs at most the clock's lead ahead of it from
     // the first sync on, and a sync interval more after the last; the card that went away

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The machine's bus, clock and interrupts: port costs, port 0x61, ticks, keys.
 #include "pc/machine.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,27 @@ TEST(Machine, UnknownPortsReadFFAndIgnoreWrites) {
   EXPECT_EQ(m.in(0x3F8), 0xFF);
 }
 
-TEST(Machine, EveryPortAccessCostsThePresetsBusTime) {
-  for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
-    Machine m(cpu);
-    const VTime before = m.now();
+// An IN or OUT at an 8-bit ISA port: the instruction's clocks less the bus cycle they count,
+// the ISA cycle of 6 bus clocks and one to synchronise, and the PCI bridges of the Pentium's
+// board (4 clocks at 33.33 MHz), in nanoseconds as docs/timing.md works them out.
+TEST(Machine, PortAccessesTakeTheIsaBusTime) {
+  const struct {
+    const char* cpu;
+    double in_ns, out_ns;
+  } cases[] = {
+      {"386sx-16", 12 * 62.5 - 125 + 875, 10 * 62.5 - 125 + 875},          // 1500, 1375
+      {"486dx-33", 14 * 30 - 60 + 840, 16 * 30 - 60 + 840},                // 1200, 1260
+      {"486dx2-66", 14 * 15 - 60 + 840, 16 * 15 - 60 + 840},               // 990, 1020
+      {"pentium-100", 7 * 10 - 30 + 840 + 120, 12 * 10 - 30 + 840 + 120},  // 1000, 1050
+  };
+  for (const auto& c : cases) {
+    Machine m(*pc::find_cpu(c.cpu));
+    VTime before = m.now();
     m.in(0x61);
+    EXPECT_NEAR(pc::to_ms(m.now() - before) * 1e6, c.in_ns, 0.1) << c.cpu;
+    before = m.now();
     m.out(0x61, 0x04);
-    EXPECT_EQ(m.now() - before, 2 * cpu.port_access()) << cpu.name;
+    EXPECT_NEAR(pc::to_ms(m.now() - before) * 1e6, c.out_ns, 0.1) << c.cpu;
   }
 }
 
@@ -57,7 +72,7 @@ TEST(Machine, SpeakerLevelIsBit1AndOut2) {
   m.out(0x43, 0xB6);
   m.out(0x42, 0xA9);
   m.out(0x42, 0x04);  // 1193: 1000.15 Hz
-  const VTime open = m.now() + m.cpu().port_access();
+  const VTime open = m.now() + m.cpu().port_out();
   m.out(0x61, 0x07);
   EXPECT_TRUE(m.speaker_level());
   m.idle(pc::from_ms(100));

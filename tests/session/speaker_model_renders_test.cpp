@@ -123,12 +123,12 @@ void PrintTo(const Golden& g, std::ostream* out) { *out << g.name << " " << dsp:
 // Recorded on the default preset. A change here is a change in what a model sounds like:
 // explain it in the commit that updates the figures.
 const Golden kGolden[] = {
-    {"karate", SpeakerModel::cone, 48930, 0x0f6e3aca77b664f0},
-    {"karate", SpeakerModel::piezo, 48190, 0x56d237eb5156f9cf},
-    {"fart", SpeakerModel::cone, 2280, 0x65f64cbb1419b8c6},
-    {"fart", SpeakerModel::piezo, 1490, 0x49bd6f01969c291f},
-    {"arcade2", SpeakerModel::cone, 34490, 0x3363b6c144c05bc6},
-    {"expire", SpeakerModel::piezo, 613090, 0x0de4aa871d8e6fef},
+    {"karate", SpeakerModel::cone, 48940, 0xe6e8b0318c01d83b},
+    {"karate", SpeakerModel::piezo, 48200, 0xdeda04250a9f9996},
+    {"fart", SpeakerModel::cone, 2280, 0x5605391c24cb60c2},
+    {"fart", SpeakerModel::piezo, 1510, 0x83a6af36de6dcdc6},
+    {"arcade2", SpeakerModel::cone, 34520, 0x91de4f3578c819cb},
+    {"expire", SpeakerModel::piezo, 613560, 0x128b363558501b04},
 };
 
 class SpeakerModelGolden : public ::testing::TestWithParam<Golden> {};

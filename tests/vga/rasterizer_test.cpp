@@ -180,6 +180,31 @@ TEST(Rasterizer, CursorIsAnUnderlineOnLines14And15ThatBlinksEightFramesOnEightOf
   }
 }
 
+// Cells drawn again after the screen changed there, or the blink turned, make the frame
+// drawn whole at that time.
+TEST(Rasterizer, CellsDrawnAgainMakeTheWholeFrame) {
+  pc::TextScreen s;
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col < 80; ++col)
+      s.set(row, col,
+            pc::Cell{static_cast<std::uint8_t>(row * 80 + col), static_cast<std::uint8_t>(row * 11 + col)});
+  s.set_cursor(7, 33);
+  vga::Frame f = draw(s, kTextAndCursorShown);
+  s.set(7, 30, pc::Cell{'#', 0x8E});
+  const vga::Box box = vga::rasterize_cells(s, kTextHiddenCursorShown, 7, 29, 34, f);
+  EXPECT_EQ(box, (vga::Box{29 * 9, 7 * 16, 34 * 9, 8 * 16}));
+  const vga::Frame whole = draw(s, kTextHiddenCursorShown);
+  // The other rows' blinking cells keep the phase they were drawn in.
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const bool in_box = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+      if (in_box) {
+        ASSERT_EQ(f.at(x, y), whole.at(x, y)) << x << "," << y;
+      }
+    }
+  EXPECT_NE(f.rgb, whole.rgb) << "cells outside the box were drawn again";
+}
+
 TEST(Rasterizer, CursorOffTheScreenDrawsNothing) {
   pc::TextScreen s;
   s.set_cursor(25, 0);

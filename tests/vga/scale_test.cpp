@@ -76,6 +76,43 @@ TEST(Scale, FourByThreeKeepsFlatAreasFlatAndSharpEdgesWithinOneRow) {
   }
 }
 
+// A frame that changed within a box, rescaled there only, is what scaling it whole gives,
+// and every pixel outside the box returned is as it was.
+TEST(Scale, RescalingWhereTheFrameChangedGivesTheWholeScale) {
+  // A tenth of the frame each way, its rows in the frame's proportion to the 4:3 picture's.
+  const vga::Frame before = test_card(72, 40);
+  const vga::Box boxes[] = {
+      {0, 0, 9, 16},     // the top left cell
+      {63, 24, 72, 40},  // the bottom right corner
+      {35, 20, 36, 21},  // one pixel
+      {0, 16, 72, 32},   // a whole row of cells
+      {10, 3, 40, 21},   // cells' edges nowhere
+  };
+  for (const bool aspect : {false, true})
+    for (int n = 1; n <= vga::kMaxScale; ++n)
+      for (const vga::Box& box : boxes) {
+        SCOPED_TRACE(testing::Message() << "factor " << n << (aspect ? " 4:3" : "") << " box " << box.x0
+                                        << "," << box.y0 << " to " << box.x1 << "," << box.y1);
+        vga::Frame after = before;
+        for (int y = box.y0; y < box.y1; ++y)
+          for (int x = box.x0; x < box.x1; ++x)
+            after.rgb[(static_cast<std::size_t>(y) * 72 + static_cast<std::size_t>(x)) * 3 + 1] ^= 0xA5;
+        vga::Frame out = vga::scale(before, n, aspect);
+        const vga::Frame old = out;
+        const vga::Box drawn = vga::rescale(after, n, aspect, box, out);
+        const vga::Frame want = vga::scale(after, n, aspect);
+        ASSERT_EQ(out.rgb, want.rgb);
+        for (int y = 0; y < out.height; ++y)
+          for (int x = 0; x < out.width; ++x)
+            if (x < drawn.x0 || x >= drawn.x1 || y < drawn.y0 || y >= drawn.y1) {
+              ASSERT_EQ(out.at(x, y), old.at(x, y)) << "drawn outside the box returned at " << x << "," << y;
+            }
+        EXPECT_EQ(drawn.x1 - drawn.x0, (box.x1 - box.x0) * n);
+        EXPECT_LE(drawn.y1 - drawn.y0, (box.y1 - box.y0) * out.height / 40 + 2)
+            << "more rows than it reaches";
+      }
+}
+
 TEST(Scale, FactorsOutOfRangeAreRefused) {
   const vga::Frame in = test_card(4, 4);
   EXPECT_THROW(vga::scale(in, 0, false), std::invalid_argument);

@@ -22,6 +22,28 @@ constexpr const char* kHideCursor = "\x1b[?25l";
 constexpr const char* kShowCursor = "\x1b[?25h";
 constexpr const char* kResetAndClear = "\x1b[0m\x1b[H\x1b[2J";
 
+// Where the character that starts column `col` of `text` (UTF-8, one column each) begins;
+// text.size() when it has fewer.
+std::size_t column_start(const std::string& text, int col) {
+  std::size_t at = 0;
+  for (int c = 0; at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && c++ == col) break;
+  return at;
+}
+
+// `text` in at most `cols` columns: when longer, cut after the last word that leaves room for
+// an ellipsis (or within a word that long), and the ellipsis.
+std::string fitted(const std::string& text, int cols, bool utf8) {
+  if (column_start(text, cols) == text.size()) return text;
+  const std::string ellipsis = utf8 ? "\u2026" : "...";
+  const int room = cols - (utf8 ? 1 : 3);
+  if (room <= 0) return text.substr(0, column_start(text, cols));
+  std::size_t cut = column_start(text, room);
+  if (const std::size_t space = text.rfind(' ', cut); space != std::string::npos && space > cut / 2)
+    cut = space;
+  return text.substr(0, cut) + ellipsis;
+}
+
 }  // namespace
 
 Presenter::Presenter(ColorMode mode, bool utf8) : utf8_(utf8) {
@@ -106,7 +128,7 @@ std::string Presenter::update(const pc::TextScreen& screen, int rows, int cols) 
   if (rows > kRows && (full || notice_changed_)) {
     move_to(cells, kRows, 0);
     cells += "\x1b[0m";
-    cells += notice_.substr(0, static_cast<std::size_t>(cols - 1));
+    cells += fitted(notice_, cols - 1, utf8_);
     cells += "\x1b[K";
     drawing_ = -1;
   }

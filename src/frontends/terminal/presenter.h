@@ -29,7 +29,7 @@ class Presenter {
   // What the terminal shows is unknown (after a resize or a suspend): redraw all next time.
   void invalidate() { valid_ = false; }
   // A line of the program's own (no sound card) under the screen, where the terminal has a
-  // line there; the emulated screen is never drawn over. Empty: none.
+  // line there, cut to its width; the emulated screen is never drawn over. Empty: none.
   void set_notice(std::string text);
   // The terminal shows the request to enlarge it rather than the screen.
   bool asking_to_enlarge() const { return small_; }

@@ -24,4 +24,11 @@ Layout fit(int window_width, int window_height, bool aspect) {
   return l;
 }
 
+Size first_size(int room_width, int room_height, bool aspect, int steps) {
+  const Layout l = fit(room_width, room_height, aspect);
+  if (l.steps == 0) return {l.width, l.height};
+  const int n = steps > 0 ? std::min(steps, l.steps) : l.steps;
+  return {kStepWidth * n, step_height(aspect) * n};
+}
+
 }  // namespace window

@@ -20,4 +20,15 @@ inline constexpr int step_height(bool aspect) { return aspect ? 540 : 400; }
 
 Layout fit(int window_width, int window_height, bool aspect);
 
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// The window's first size in a room of `room_width` x `room_height` (the screen's usable
+// area, less the window manager's frame): `steps` whole steps (0: as many as fit), never more
+// than fit; where not even one does, the picture's shape as large as fits.
+Size first_size(int room_width, int room_height, bool aspect, int steps);
+
 }  // namespace window

@@ -19,10 +19,18 @@ SdlVideoApi load() {
   library.bind(api.quit_sub_system, "SDL_QuitSubSystem");
   library.bind(api.get_current_video_driver, "SDL_GetCurrentVideoDriver");
   library.bind(api.get_display_usable_bounds, "SDL_GetDisplayUsableBounds");
+  library.bind(api.get_display_bounds, "SDL_GetDisplayBounds");
+  library.bind(api.get_window_display_index, "SDL_GetWindowDisplayIndex");
   library.bind(api.create_window, "SDL_CreateWindow");
   library.bind(api.destroy_window, "SDL_DestroyWindow");
   library.bind(api.get_window_surface, "SDL_GetWindowSurface");
   library.bind(api.get_window_flags, "SDL_GetWindowFlags");
+  library.bind(api.get_window_wm_info, "SDL_GetWindowWMInfo");
+  library.bind(api.get_window_position, "SDL_GetWindowPosition");
+  library.bind(api.set_window_position, "SDL_SetWindowPosition");
+  library.bind(api.get_window_size, "SDL_GetWindowSize");
+  library.bind(api.set_window_size, "SDL_SetWindowSize");
+  library.bind(api.show_window, "SDL_ShowWindow");
   library.bind(api.set_window_fullscreen, "SDL_SetWindowFullscreen");
   library.bind(api.set_window_minimum_size, "SDL_SetWindowMinimumSize");
   library.bind(api.start_text_input, "SDL_StartTextInput");
@@ -31,7 +39,8 @@ SdlVideoApi load() {
   library.bind(api.fill_rect, "SDL_FillRect");
   library.bind(api.soft_stretch_linear, "SDL_SoftStretchLinear");
   library.bind(api.upper_blit_scaled, "SDL_UpperBlitScaled");
-  library.bind(api.upper_blit, "SDL_UpperBlit");
+  library.bind(api.lock_surface, "SDL_LockSurface");
+  library.bind(api.unlock_surface, "SDL_UnlockSurface");
   library.bind(api.create_rgb_surface_with_format, "SDL_CreateRGBSurfaceWithFormat");
   library.bind(api.free_surface, "SDL_FreeSurface");
   library.bind(api.convert_pixels, "SDL_ConvertPixels");

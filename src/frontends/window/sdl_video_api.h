@@ -3,6 +3,9 @@
 #pragma once
 #include <SDL.h>
 
+// From SDL_syswm.h, which brings in Xlib's names.
+struct SDL_SysWMinfo;
+
 namespace window {
 
 // The SDL2 video and event calls the window needs, from libSDL2 loaded when a window is
@@ -15,10 +18,18 @@ struct SdlVideoApi {
   decltype(&SDL_QuitSubSystem) quit_sub_system;
   decltype(&SDL_GetCurrentVideoDriver) get_current_video_driver;
   decltype(&SDL_GetDisplayUsableBounds) get_display_usable_bounds;
+  decltype(&SDL_GetDisplayBounds) get_display_bounds;
+  decltype(&SDL_GetWindowDisplayIndex) get_window_display_index;
   decltype(&SDL_CreateWindow) create_window;
   decltype(&SDL_DestroyWindow) destroy_window;
   decltype(&SDL_GetWindowSurface) get_window_surface;
   decltype(&SDL_GetWindowFlags) get_window_flags;
+  SDL_bool(SDLCALL* get_window_wm_info)(SDL_Window*, SDL_SysWMinfo*);
+  decltype(&SDL_GetWindowPosition) get_window_position;
+  decltype(&SDL_SetWindowPosition) set_window_position;
+  decltype(&SDL_GetWindowSize) get_window_size;
+  decltype(&SDL_SetWindowSize) set_window_size;
+  decltype(&SDL_ShowWindow) show_window;
   decltype(&SDL_SetWindowFullscreen) set_window_fullscreen;
   decltype(&SDL_SetWindowMinimumSize) set_window_minimum_size;
   decltype(&SDL_StartTextInput) start_text_input;
@@ -27,7 +38,8 @@ struct SdlVideoApi {
   decltype(&SDL_FillRect) fill_rect;
   decltype(&SDL_SoftStretchLinear) soft_stretch_linear;
   decltype(&SDL_UpperBlitScaled) upper_blit_scaled;
-  decltype(&SDL_UpperBlit) upper_blit;
+  decltype(&SDL_LockSurface) lock_surface;
+  decltype(&SDL_UnlockSurface) unlock_surface;
   decltype(&SDL_CreateRGBSurfaceWithFormat) create_rgb_surface_with_format;
   decltype(&SDL_FreeSurface) free_surface;
   decltype(&SDL_ConvertPixels) convert_pixels;

@@ -14,28 +14,17 @@ namespace window {
 
 namespace {
 
-// The character rows [first, end) that change with the VGA's blink counter: those of a
-// visible cursor and of characters with the blink bit; empty when nothing blinks.
-struct Rows {
-  int first = pc::TextScreen::kRows;
-  int end = 0;
-  bool empty() const { return first >= end; }
-  void add(int row) {
-    first = std::min(first, row);
-    end = std::max(end, row + 1);
-  }
+// The cell the cursor's underline is drawn in, if any.
+struct CursorCell {
+  int row = -1, col = -1;
+  friend bool operator==(const CursorCell&, const CursorCell&) = default;
 };
 
-Rows blinking_rows(const pc::TextScreen& screen) {
-  Rows rows;
-  if (screen.cursor_visible()) rows.add(screen.cursor_row());
-  for (int row = 0; row < pc::TextScreen::kRows; ++row)
-    for (int col = 0; col < pc::TextScreen::kCols; ++col)
-      if (screen.at(row, col).attr & 0x80) {
-        rows.add(row);
-        break;
-      }
-  return rows;
+CursorCell cursor_drawn(const pc::TextScreen& screen, bool phase_shown) {
+  if (!phase_shown || !screen.cursor_visible() ||
+      !pc::TextScreen::inside(screen.cursor_row(), screen.cursor_col()))
+    return {};
+  return {screen.cursor_row(), screen.cursor_col()};
 }
 
 }  // namespace
@@ -91,21 +80,42 @@ bool WindowSurface::stale(const pc::Machine& machine) const {
 void WindowSurface::present(pc::Machine& machine) {
   const pc::VTime now = machine.now();
   const pc::TextScreen& screen = machine.screen();
-  const std::uint64_t key = screen.version() << Display::kPhaseBits |
-                            std::uint64_t{vga::text_blink_shown(now)} << 1 |
-                            std::uint64_t{vga::cursor_blink_shown(now)};
-  const Rows blinking = blinking_rows(screen);
-  // A blink turn of the screen shown changes only the rows that blink.
-  const bool turn = !damaged_ && screen.version() == shown_version_;
-  const bool kept =
-      turn ? display_.show_kept(key, blinking.first * vga::kCellHeight, blinking.end * vga::kCellHeight)
-           : display_.show_kept(key);
-  if (!kept) {
+  const bool text_phase = vga::text_blink_shown(now);
+  const CursorCell cursor = cursor_drawn(screen, vga::cursor_blink_shown(now));
+  bool blinks = screen.cursor_visible();
+  if (!drawn_ || damaged_) {
     vga::rasterize(screen, now, frame_);
-    display_.show(frame_, key);
+    display_.show(frame_);
+    for (int row = 0; row < pc::TextScreen::kRows; ++row)
+      for (int col = 0; col < pc::TextScreen::kCols; ++col) blinks |= (screen.at(row, col).attr & 0x80) != 0;
+  } else {
+    // Only the cells that differ from the frame shown are drawn again: those that changed, the
+    // blinking ones when the text's phase turned, and those the cursor left and went to.
+    const CursorCell shown_cursor = cursor_drawn(shown_, cursor_phase_shown_);
+    changed_.clear();
+    for (int row = 0; row < pc::TextScreen::kRows; ++row) {
+      int first = pc::TextScreen::kCols, end = 0;
+      for (int col = 0; col < pc::TextScreen::kCols; ++col) {
+        const pc::Cell cell = screen.at(row, col);
+        const bool blinking = (cell.attr & 0x80) != 0;
+        blinks |= blinking;
+        const CursorCell here{row, col};
+        if (cell != shown_.at(row, col) || (blinking && text_phase != text_phase_shown_) ||
+            (cursor != shown_cursor && (here == cursor || here == shown_cursor))) {
+          first = std::min(first, col);
+          end = col + 1;
+        }
+      }
+      if (first < end) changed_.push_back(vga::rasterize_cells(screen, now, row, first, end, frame_));
+    }
+    if (!changed_.empty()) display_.show_changes(frame_, changed_);
   }
+  shown_ = screen;
+  text_phase_shown_ = text_phase;
+  cursor_phase_shown_ = vga::cursor_blink_shown(now);
   shown_version_ = screen.version();
-  next_turn_ = blinking.empty() ? kNever : vga::next_blink_change(now);
+  next_turn_ = blinks ? vga::next_blink_change(now) : kNever;
+  drawn_ = true;
   damaged_ = false;
 }
 

@@ -17,9 +17,10 @@ namespace window {
 
 // A window as the live loop's surface: the keys typed in it go to the keyboard; the VGA's
 // frame is stale when the screen changed, the cursor or blinking text turns, or the window
-// was uncovered or resized, and a sleep on its events ends for the cursor's next turn, so
-// that it blinks on time. Alt-Enter toggles full screen. Closing the window is the close
-// request the loop turns into Alt-X.
+// was uncovered or resized, and only the cells that differ from the frame shown are drawn
+// again; a sleep on its events ends for the cursor's next turn, so that it blinks on time.
+// Alt-Enter toggles full screen. Closing the window is the close request the loop turns into
+// Alt-X.
 class WindowSurface final : public desktop::LiveSurface {
  public:
   using Clock = std::chrono::steady_clock;
@@ -44,6 +45,11 @@ class WindowSurface final : public desktop::LiveSurface {
   KeyEvents keys_;
   std::vector<std::uint16_t> codes_;
   vga::Frame frame_;
+  std::vector<vga::Box> changed_;  // of the frame, since the one shown before
+  bool drawn_ = false;
+  pc::TextScreen shown_;  // as the frame shows it, with the blink phases
+  bool text_phase_shown_ = false;
+  bool cursor_phase_shown_ = false;
   std::uint64_t shown_version_ = ~std::uint64_t{0};
   static constexpr pc::VTime kNever = ~pc::VTime{0};
   pc::VTime next_turn_ = 0;  // when the cursor or blinking text next changes

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The AbysS pull-down's effects and item table.
 #include "program/effects/abyss.h"
 
 #include <array>
@@ -118,6 +119,7 @@ void fx_tender() {
       tone_on(f);
       wait_ms(0);
       f = wrap(f + 5);
+      zero_wait_loop_step();
     }
     tone_off();
   }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Alarms pull-down's effects and item table.
 #include "program/effects/alarms.h"
 
 #include <array>
@@ -39,6 +40,7 @@ void fx_direct() {
       tone_on(2000);
       wait_ms(0);
       f = wrap(f + 5);
+      zero_wait_loop_step();
     }
     tone_off();
   }
@@ -85,6 +87,7 @@ void fx_illume() {
       tone_on(2000);
       wait_ms(0);
       f = wrap(f + 5);
+      zero_wait_loop_step();
     }
     tone_off();
   }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The AsseMbler effects that ring a bell: Ringing's two tones a BIOS clock tick each, and
 // Beep3's console bell.
-#include "pc/platform.h"
 #include "program/effects/assembler.h"
 #include "program/tones/raw.h"
+#include "program/tones/tone.h"
 
 namespace effects {
 
@@ -11,8 +11,10 @@ namespace {
 
 // One tone step of the bell, a tick long. The control word before the divisor restarts the
 // square wave at every step.
+// In line: mov al,0B6h / out 43h,al / mov ax,DIVISOR / out 42h,al / ...
 void ring_step(std::uint16_t divisor) {
   tones::pit_mode_square();
+  pc::execute(pc::Work::register_op);
   tones::pit_load_divisor(divisor);
   tones::speaker_gate_on();
   tones::tick_wait(1);
@@ -33,11 +35,6 @@ void fx_ringing() {
   tones::unmask_interrupts();
 }
 
-// The bell goes to standard output like any character; the console rings it (the BIOS's
-// beep), a redirected output only keeps the byte.
-void fx_beep3() {
-  pc::execute(pc::Work::call);
-  pc::console_write("\a");
-}
+void fx_beep3() { tones::bell(); }
 
 }  // namespace effects

@@ -82,8 +82,10 @@ void fx_bloop() {
   tones::pit_mode_square();
   Sweep divisors{7000, -1};
   for (int pass = 0; pass < 7000; ++pass) {
-    tones::raw_pass(divisors.next(), 800);
+    tones::pass_start(divisors);
     tones::spin_wait(800);
+    tones::spin_wait(800);
+    tones::pass_end(divisors);
   }
   tones::speaker_gate_off();
 }

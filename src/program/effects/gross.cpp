@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Gross! pull-down's effects and item table.
 #include "program/effects/gross.h"
 
 #include <array>
@@ -33,6 +34,7 @@ void fx_expanse() {
       tone_on(500);
       wait_ms(0);
       f = wrap(f + 5);
+      zero_wait_loop_step();
     }
     tone_off();
   }
@@ -108,6 +110,7 @@ void fx_temper() {
       tone_on(f);
       wait_ms(0);
       f = wrap(f + 5);
+      zero_wait_loop_step();
     }
     tone_off();
   }

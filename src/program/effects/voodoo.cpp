@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Voodoo pull-down's effects and item table.
 #include "program/effects/voodoo.h"
 
 #include <array>
@@ -91,6 +92,7 @@ void fx_formats() {
       tone_on(800);
       wait_ms(0);
       f = wrap(f + 5);
+      zero_wait_loop_step();
     }
     tone_off();
   }

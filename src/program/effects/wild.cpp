@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Wild pull-down's effects and item table.
 #include "program/effects/wild.h"
 
 #include <array>
@@ -121,6 +122,7 @@ void fx_force() {
       tone_on(800);
       wait_ms(0);
       f = wrap(f + 5);
+      zero_wait_loop_step();
     }
     tone_off();
   }

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The tone and delay primitives: tone_on, tone_off, the timer reading and wait_ms, each
+// charging its call and its own instructions where it starts (docs/timing.md).
 #include "program/tones/tone.h"
 
 #include "pc/platform.h"
@@ -20,7 +22,7 @@ void pause() { pc::execute(pc::Work::call); }
 std::uint16_t wait_pass() {
   std::uint16_t reading = 0;
   if (pc::run_timer0_pass(true, reading)) return reading;
-  pc::execute(pc::Work::loop_step);
+  pc::execute(pc::Work::wait_step);
   return read_timer0();
 }
 
@@ -36,14 +38,19 @@ void start_program() {
   counts_per_ms = kCountsByTwo;
 }
 
+// Its own instructions are charged once its path is known, after its read of port 0x61.
 void tone_on(std::uint16_t freq) {
-  pc::execute(pc::Work::call);
   pc::mark("tone_on", freq);
-  if (freq < 19) return;
-  pc::execute(pc::Work::long_divide);
+  if (freq < 19) {
+    pc::execute(pc::Work::call, pc::Work::argument, pc::Work::tone_on_ignored);
+    return;
+  }
+  pc::execute(pc::Work::call, pc::Work::argument, pc::Work::long_divide);
   const auto divisor = static_cast<std::uint16_t>(kTimerHz / freq);
   const std::uint8_t value = pc::in(port::system);
-  if ((value & port::speaker_bits) == 0) {
+  const bool silent = (value & port::speaker_bits) == 0;
+  pc::execute(silent ? pc::Work::tone_on_start : pc::Work::tone_on_retune);
+  if (silent) {
     pc::out(port::system, static_cast<std::uint8_t>(value | port::speaker_bits));
     pc::out(port::control, port::square_wave_counter2);
   }
@@ -52,7 +59,7 @@ void tone_on(std::uint16_t freq) {
 }
 
 void tone_off() {
-  pc::execute(pc::Work::call);
+  pc::execute(pc::Work::call, pc::Work::tone_off);
   const std::uint8_t value = pc::in(port::system);
   pc::out(port::system, static_cast<std::uint8_t>(value & ~port::speaker_bits));
 }
@@ -60,8 +67,7 @@ void tone_off() {
 // pc::FastPaths::run_timer0_pass mirrors this reading and the loop step of wait_pass, access
 // for access and cost for cost (pc/fast_paths.h): a change here is a change there.
 std::uint16_t read_timer0() {
-  pc::execute(pc::Work::call);
-  pc::execute(pc::Work::flags_guard);
+  pc::execute(pc::Work::call, pc::Work::timer_reading);
   const bool enabled = pc::save_and_disable_interrupts();
   pc::out(port::control, port::latch_counter0);
   pause();
@@ -83,8 +89,8 @@ void calibrate_wait() {
 }
 
 void wait_ms(std::uint16_t ms) {
-  pc::execute(pc::Work::call);
   pc::mark("wait_ms", ms);
+  pc::execute(pc::Work::call, pc::Work::argument, pc::Work::wait_entry);
   std::uint16_t previous = 0;
   const bool on_devices = pc::run_timer0_pass(false, previous);
   if (!on_devices) previous = read_timer0();
@@ -107,7 +113,7 @@ void wait_ms(std::uint16_t ms) {
 }
 
 void beep_pair(std::uint16_t f1, std::uint16_t f2) {
-  pc::execute(pc::Work::call);
+  pc::execute(pc::Work::call, pc::Work::argument, pc::Work::argument);
   tone_on(f1);
   wait_ms(25);
   tone_off();
@@ -117,10 +123,15 @@ void beep_pair(std::uint16_t f1, std::uint16_t f2) {
 }
 
 void tone_pulse(std::uint16_t freq, std::uint16_t ms, std::int16_t off_flag) {
-  pc::execute(pc::Work::call);
+  pc::execute(pc::Work::call, pc::Work::argument, pc::Work::argument, pc::Work::argument);
   tone_on(freq);
   wait_ms(ms);
   if (off_flag != 0) tone_off();
+}
+
+void bell() {
+  pc::execute(pc::Work::call);
+  pc::console_write("\a");
 }
 
 }  // namespace tones

@@ -31,4 +31,8 @@ void calibrate_wait();
 void beep_pair(std::uint16_t f1, std::uint16_t f2);
 void tone_pulse(std::uint16_t freq, std::uint16_t ms, std::int16_t off_flag);
 
+// The console's bell: a BEL character to standard output, which the console device rings
+// through the BIOS (a redirected output only keeps the byte).
+void bell();
+
 }  // namespace tones

@@ -145,6 +145,35 @@ TEST(Presenter, ANoticeGoesUnderTheScreenAndNeverOverIt) {
   expect_shows(fits, screen, ColorMode::xterm256);
 }
 
+// A notice longer than the line is cut after a word, so that it still fits, and says so.
+TEST(Presenter, ANoticeTooLongForTheLineIsCutAfterAWordWithAnEllipsis) {
+  const std::string notice =
+      "vornaby: no sound card, playing silently (ALSA: Couldn't open audio device: No such file or "
+      "directory)";
+  const struct {
+    int cols;
+    bool utf8;
+    std::string line;
+  } cases[] = {
+      {120, true, notice},
+      {80, true, "vornaby: no sound card, playing silently (ALSA: Couldn't open audio device: No\u2026"},
+      {80, false, "vornaby: no sound card, playing silently (ALSA: Couldn't open audio device:..."},
+      {100, true,
+       "vornaby: no sound card, playing silently (ALSA: Couldn't open audio device: No such file or\u2026"},
+  };
+  TextScreen screen;
+  for (const auto& c : cases) {
+    terminal::Presenter p(ColorMode::xterm256, c.utf8);
+    p.set_notice(notice);
+    VtGrid grid(30, c.cols);
+    ASSERT_TRUE(grid.feed(p.update(screen, 30, c.cols)));
+    std::string line;
+    for (int col = 0; col < grid.cols; ++col) line += grid.at(25, col).glyph;
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(line, c.line) << c.cols << " columns";
+  }
+}
+
 TEST(Presenter, AsciiStandInsOutsideUtf8) {
   TextScreen screen;
   screen.set(0, 0, pc::Cell{0xC9, 0x07});

@@ -39,4 +39,25 @@ TEST(Layout, WholeStepsWhenTheyFitCentredElseFitted) {
   }
 }
 
+// The first size never exceeds the room the screen leaves, whatever steps were asked for.
+TEST(Layout, TheFirstSizeFitsTheScreen) {
+  const struct {
+    int room_w, room_h;
+    bool aspect;
+    int steps;
+    window::Size want;
+  } cases[] = {
+      {1920, 1080, true, 0, {1440, 1080}},  // Full HD with no frame: two steps
+      {1920, 1080, false, 0, {1440, 800}}, {1920, 1016, true, 0, {720, 540}},  // the same less a frame
+      {1920, 1080, true, 8, {1440, 1080}}, {1920, 1080, true, 1, {720, 540}},
+      {3840, 2160, true, 3, {2160, 1620}}, {640, 480, true, 0, {640, 480}},  // smaller than a step: fitted
+      {640, 480, false, 0, {640, 355}},    {640, 416, true, 2, {554, 416}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.room_w << " x " << c.room_h << " aspect " << c.aspect << " steps "
+                                    << c.steps);
+    EXPECT_EQ(window::first_size(c.room_w, c.room_h, c.aspect, c.steps), c.want);
+  }
+}
+
 }  // namespace

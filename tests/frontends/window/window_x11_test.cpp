@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window in a real X server: Xvfb on a free display, `vornaby --window` at one step of
-// square pixels, keys typed with xdotool, the window captured with ImageMagick's import and
-// compared pixel for pixel with `headless --png` for the same keys, then a close request as
-// a window manager sends it, which leaves through the farewell with status 0.
+// The window in a real X server without a window manager: Xvfb on a free display, `vornaby
+// --window` at one step of square pixels, keys typed with xdotool, the window captured with
+// ImageMagick's import and compared pixel for pixel with `headless --png` for the same keys,
+// then a close request as a window manager sends it, which leaves through the farewell with
+// status 0; the window's first size on screens large and small, full screen and back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,11 +161,18 @@ class WindowOnX : public testing::Test {
                                  << " is missing: scripts/install-deps installs xvfb, xdotool, imagemagick";
     dir_ = fs::temp_directory_path() / ("vornaby_window_test_" + std::to_string(getpid()));
     fs::create_directories(dir_);
+    open_screen("1024x768");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A new X server with one screen of `size` ("WIDTHxHEIGHT") in place of the one before.
+  void open_screen(const std::string& size) {
+    xvfb_ = Child{};
     // Xvfb picks a free display number itself and writes it to the pipe.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     spawn(xvfb_,
-          {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+          {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten",
            "tcp"},
           {}, "/dev/null", (dir_ / "xvfb.err").string());  // the pipe has no close-on-exec
     close(fds[1]);
@@ -175,22 +184,37 @@ class WindowOnX : public testing::Test {
     ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << file_text(dir_ / "xvfb.err");
     display_ = ":" + number;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string x(const std::string& command, int* status = nullptr) {
     return shell("DISPLAY=" + display_ + " " + command, status);
   }
 
-  // Captures the window until it shows `e` or `timeout` passes; the pixels that differed last.
-  long await_picture(const std::string& window, const Expected& e, std::chrono::milliseconds timeout) {
+  // Captures the window (its part `crop`, "WxH+X+Y", when given) until it shows `e` or
+  // `timeout` passes; the pixels that differed last.
+  long await_picture(const std::string& window, const Expected& e, std::chrono::milliseconds timeout,
+                     const std::string& crop = "") {
     const auto until = std::chrono::steady_clock::now() + timeout;
     long diff = -1;
     do {
-      diff = differing(x("import -window " + window + " -depth 8 rgb:- 2>/dev/null"), e);
+      diff = differing(x("import -window " + window + (crop.empty() ? "" : " -crop " + crop) +
+                         " -depth 8 rgb:- 2>/dev/null"),
+                       e);
       if (diff == 0) return 0;
       std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < until);
     return diff;
+  }
+
+  // The window's size and place, as "WxH+X+Y".
+  std::string geometry(const std::string& window) {
+    const std::string g = x("xdotool getwindowgeometry --shell " + window);
+    int values[4] = {};
+    const char* names[4] = {"WIDTH=", "HEIGHT=", "X=", "Y="};
+    for (int i = 0; i < 4; ++i)
+      if (const auto at = g.find(names[i]); at != std::string::npos)
+        values[i] = std::atoi(g.c_str() + at + std::strlen(names[i]));
+    return std::to_string(values[0]) + "x" + std::to_string(values[1]) + "+" + std::to_string(values[2]) +
+           "+" + std::to_string(values[3]);
   }
 
   // Starts the demo in a window with `args`; the window's id, empty when none came.
@@ -202,7 +226,7 @@ class WindowOnX : public testing::Test {
            "LSAN_OPTIONS=print_suppressions=0:suppressions=" VORNABY_TEST_DATA "/lsan_display.supp"},
           (dir_ / "out").string(), (dir_ / "err").string());
     const std::string window =
-        x("timeout 10 xdotool search --sync --name '^Vornaby' 2>/dev/null | head -n 1");
+        x("timeout 10 xdotool search --sync --onlyvisible --name '^Vornaby' 2>/dev/null | head -n 1");
     return window.substr(0, window.find('\n'));
   }
 
@@ -253,14 +277,70 @@ TEST_F(WindowOnX, FourThreePictureAndCloseDuringAnEffect) {
   EXPECT_NE(file_text(dir_ / "out").find("Do these sound all right on your 486 System?"), std::string::npos);
 }
 
+// The window never opens larger than the screen: at the steps asked for or as many as fit,
+// on a screen smaller than a step the picture's shape as large as fits.
+TEST_F(WindowOnX, TheWindowOpensAsLargeAsFitsTheScreenAndNeverLarger) {
+  const struct {
+    const char* screen;
+    std::vector<std::string> args;
+    const char* geometry;
+  } cases[] = {
+      {"1920x1080", {}, "1440x1080+240+0"},  // two steps of 4:3 fill its height
+      {"1920x1080", {"--no-aspect"}, "1440x800+240+140"},
+      {"1920x1080", {"--scale", "8"}, "1440x1080+240+0"},
+      {"1920x1080", {"--scale", "1"}, "720x540+600+270"},
+      {"640x480", {}, "640x480+0+0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen << " " << testing::PrintToString(c.args));
+    open_screen(c.screen);
+    Child demo;
+    const std::string id = start(demo, c.args);
+    ASSERT_FALSE(id.empty()) << "no window: " << file_text(dir_ / "err");
+    EXPECT_EQ(geometry(id), c.geometry);
+  }
+}
+
+// Without a window manager Alt-Enter itself makes the window cover the screen, the picture
+// whole in its middle, and back.
+TEST_F(WindowOnX, AltEnterWithoutAWindowManagerCoversTheScreenAndComesBack) {
+  const Expected main_screen = headless_frame("", true, dir_);
+  ASSERT_EQ(main_screen.picture.width, 720) << main_screen.picture.error;
+  Child demo;
+  const std::string id = start(demo, {"--scale", "1"});
+  ASSERT_FALSE(id.empty()) << "no window: " << file_text(dir_ / "err");
+  EXPECT_EQ(await_picture(id, main_screen, 5s), 0) << "the main screen";
+  x("xdotool windowfocus --sync " + id + " key alt+Return");
+  EXPECT_EQ(await_picture(id, main_screen, 5s, "720x540+152+114"), 0) << "the picture in the middle";
+  EXPECT_EQ(geometry(id), "1024x768+0+0");
+  EXPECT_EQ(x("import -window " + id + " -crop 152x768+0+0 -depth 8 -format %[fx:maxima] info:- 2>/dev/null"),
+            "0")
+      << "the bar on the left is black";
+  x("xdotool key alt+Return");
+  EXPECT_EQ(await_picture(id, main_screen, 5s), 0) << "the window as it was";
+  EXPECT_EQ(geometry(id), "720x540+152+114");
+}
+
+// Without a display, one line names the display it could not open, or says that none was.
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWith1) {
-  int status = 0;
-  const std::string err = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + vornaby_binary() +
-                                    " --window 2>&1 >/dev/null",
-                                &status);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(err.rfind("vornaby: no display", 0), 0u) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  const std::pair<const char*, const char*> cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:31999", "cannot open DISPLAY=:31999"},
+      {"-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "DISPLAY is not set"},
+      // libwayland's own complaint about XDG_RUNTIME_DIR is kept off the one line.
+      {"-u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=nowhere",
+       "cannot open WAYLAND_DISPLAY=nowhere"},
+      {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:31999 WAYLAND_DISPLAY=nowhere",
+       "cannot open DISPLAY=:31999 or WAYLAND_DISPLAY=nowhere"},
+  };
+  for (const auto& [env, why] : cases) {
+    int status = 0;
+    const std::string err =
+        shell("env " + std::string(env) + " " + vornaby_binary() + " --window 2>&1 >/dev/null", &status);
+    EXPECT_EQ(status, 1) << env;
+    EXPECT_EQ(err, "vornaby: no display: " + std::string(why) +
+                       " (without --window the demo runs in the terminal)\n");
+  }
 }
 
 }  // namespace

@@ -59,9 +59,7 @@ TEST(AssemblerSound, SirenSweepsTwentyTimesBetween300And2400Hz) {
   EXPECT_GT(highest, 2000);
   EXPECT_LT(highest, 2450);
   EXPECT_EQ(lows, 20);
-  // The tops between the lows; the last rise reaches 1800 Hz only half a millisecond before
-  // the gate closes, too short for a whole period.
-  EXPECT_EQ(highs, 19);
+  EXPECT_EQ(highs, 20);
 }
 
 TEST(AssemblerSound, RingingAlternates597And746HzOneTickEachInThreeRings) {
@@ -116,23 +114,23 @@ void PrintTo(const Golden& g, std::ostream* out) { *out << g.name; }
 // Recorded on the default preset. A change here is a change in what an effect sounds like
 // (or how long it lasts): explain it in the commit that updates the figures.
 const Golden kGolden[] = {
-    {"Arcade1", effects::fx_arcade1, 53752, 0x682d2e5bc27db664},
-    {"Bees", effects::fx_bees, 29371, 0x34f15baa5bafff8e},
-    {"Deadbird", effects::fx_deadbird, 11774, 0xb83910bd9b7fead0},
-    {"DownUp", effects::fx_downup, 12865, 0x8e88b0b5e1e6559e},
-    {"Echos", effects::fx_echos, 43120, 0xb8c78bf9255c8258},
-    {"Fart", effects::fx_fart, 1298, 0xfc7005f02072972e},
-    {"FIrE", effects::fx_fire, 12519, 0x4e5f3a97cea992b0},
-    {"High", effects::fx_high, 24809, 0xc13ccfda9e6b4fb9},
-    {"Motors", effects::fx_motors, 41369, 0xaaf2e192e93e53a8},
-    {"Pulse", effects::fx_pulse, 95941, 0xb8cb415104b30d10},
-    {"Ringing", effects::fx_ringing, 427086, 0xc53e3c298e9d6c5e},
-    {"Siren", effects::fx_siren, 22445, 0x897781947efb1dff},
-    {"Wars", effects::fx_wars, 40007, 0xcf06fe7a994e7daf},
-    {"BOmb", effects::fx_bomb, 137677, 0x408ae980cb9bdeaf},
-    {"Arcade2", effects::fx_arcade2, 33513, 0x18c346e3f4b198b5},
-    {"BLoop", effects::fx_bloop, 33199, 0x396e85ba5e0dfe6c},
-    {"Beep3", effects::fx_beep3, 12001, 0xd0672b31fcb2d59c},
+    {"Arcade1", effects::fx_arcade1, 53779, 0x363cc8c85913fd54},
+    {"Bees", effects::fx_bees, 29709, 0xded8f9b24ec7e072},
+    {"Deadbird", effects::fx_deadbird, 11840, 0x33eaea14ddbc51cd},
+    {"DownUp", effects::fx_downup, 13523, 0x272bd43fc173baed},
+    {"Echos", effects::fx_echos, 43192, 0x58bb4f8159e27d09},
+    {"Fart", effects::fx_fart, 1305, 0x7f24c2066f24e1c5},
+    {"FIrE", effects::fx_fire, 13177, 0x785ec7ed3e1b6d02},
+    {"High", effects::fx_high, 24829, 0xb819909877e95cc3},
+    {"Motors", effects::fx_motors, 41425, 0x4a313e17f4e2102f},
+    {"Pulse", effects::fx_pulse, 121240, 0xe300fe7cb07ded8d},
+    {"Ringing", effects::fx_ringing, 427076, 0x6ede5ad6637ca5f6},
+    {"Siren", effects::fx_siren, 31652, 0x1426e94f868b8d20},
+    {"Wars", effects::fx_wars, 42211, 0x10b7ef4bf02c49bd},
+    {"BOmb", effects::fx_bomb, 138415, 0xf314f58f2efba7a2},
+    {"Arcade2", effects::fx_arcade2, 33542, 0x1464f392e754a643},
+    {"BLoop", effects::fx_bloop, 33655, 0x50d6082d3f504590},
+    {"Beep3", effects::fx_beep3, 12001, 0x6c8f7d96fb5cc0a1},
 };
 
 class AssemblerGolden : public ::testing::TestWithParam<Golden> {};

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The AsseMbler effects' port sequences, counts and lengths, run traced.
 #include "program/effects/assembler.h"
 
 #include <gtest/gtest.h>
@@ -362,7 +363,7 @@ TEST(Assembler, ProcessorTimedLengthsFollowTheCpuAndRingingDoesNot) {
       if (f.routine == effects::fx_ringing || f.routine == effects::fx_bomb || f.routine == effects::fx_beep3)
         continue;
       const double spin_time = static_cast<double>(cpu.spin(static_cast<std::uint32_t>(f.spin_iterations)));
-      const double ports = static_cast<double>(f.divisor_loads * 6 * cpu.port_access());
+      const double ports = static_cast<double>(f.divisor_loads * 6 * cpu.port_out());
       const double length = static_cast<double>(untraced_length(f.routine, cpu));
       EXPECT_GT(length, spin_time) << f.name;
       EXPECT_LT(length, (spin_time + ports) * 1.01) << f.name;

@@ -124,8 +124,10 @@ TEST_P(ToneEffect, PlaysItsStepsThroughThePortsAndEndsSilent) {
     EXPECT_LT(length, pc::from_ms(1000)) << "no wait of this effect lasts";
   } else {
     EXPECT_GE(length, e.waits_ms * kWaitedPerMs) << pc::to_ms(length);
-    EXPECT_LE(length, pc::from_ms(e.waits_ms) + pc::from_ms(e.waits_ms) / 40)
-        << pc::to_ms(length) << " ms: the calls add more than 2.5% to the waits";
+    // The most the calls add is Force's, Expanse's and Direct's: 2,600 figures of two tone_on
+    // calls, a millisecond's wait and a wait of no length, 33 us each on the default preset.
+    EXPECT_LE(length, pc::from_ms(e.waits_ms) + pc::from_ms(e.waits_ms) / 25)
+        << pc::to_ms(length) << " ms: the calls add more than 4% to the waits";
   }
   const effects::Item* item = effects::find_item(e.item);
   ASSERT_NE(item, nullptr);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The raw building blocks: divisor loads, the gate, count-downs, tick waits, glides.
 #include "program/tones/raw.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +65,21 @@ TEST(RawGate, OpeningAnOpenGateLeavesTheToneRunning) {
   EXPECT_EQ(edges[0], edges[1]);
 }
 
+// mov cx,COUNT, then dec cx / jnz: every pass but the last jumps back. In clocks: on the 386SX
+// mov 2, dec 2 and jnz 7+1 with one wait state to fetch its target, 3 falling through; on the
+// 486 1, 1 and 3, 1; on the Pentium dec and jnz pair in one clock, and the last jnz, predicted
+// taken, costs 4 more.
 TEST(RawSpin, CountsDownOneClockStepOfItsIterations) {
-  const std::pair<std::uint16_t, std::uint32_t> cases[] = {{1, 1}, {2, 2}, {65535, 65535}, {0, 65536}};
-  for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
+  const std::pair<std::uint16_t, std::uint64_t> cases[] = {{1, 1}, {2, 2}, {65535, 65535}, {0, 65536}};
+  const struct {
+    const char* cpu;
+    std::uint64_t load, pass, last;
+  } clocks[] = {{"386sx-16", 2, 2 + 9, 2 + 3},
+                {"486dx-33", 1, 1 + 3, 1 + 1},
+                {"486dx2-66", 1, 1 + 3, 1 + 1},
+                {"pentium-100", 1, 1, 1 + 4}};
+  for (const auto& c : clocks) {
+    const pc::CpuPreset& cpu = *pc::find_cpu(c.cpu);
     for (const auto& [count, iterations] : cases) {
       pc::Machine m(cpu);
       pc::Bind bind(m);
@@ -75,7 +88,9 @@ TEST(RawSpin, CountsDownOneClockStepOfItsIterations) {
       m.disable_interrupts();  // no timer interrupt lengthens the wait
       const pc::VTime start = m.now();
       tones::spin_wait(count);
-      EXPECT_EQ(m.now() - start, cpu.spin(iterations)) << cpu.name << " " << count;
+      const std::uint64_t expected = c.load + (iterations - 1) * c.pass + c.last;
+      EXPECT_NEAR(static_cast<double>(m.now() - start), static_cast<double>(cpu.cycles(expected)), 1.0)
+          << cpu.name << " " << count;
       ASSERT_EQ(log.events.size(), 2u);
       EXPECT_EQ(log.events[1].type, TraceEvent::Type::spin);
       EXPECT_EQ(log.events[1].value, iterations);

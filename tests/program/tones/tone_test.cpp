@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The tone primitives: tone_on's port writes, the calibration and the millisecond wait.
 #include "program/tones/tone.h"
 
 #include <gtest/gtest.h>
@@ -99,19 +100,20 @@ TEST_F(ToneTest, WaitZeroTakesOneOrTwoReadings) {
   }
 }
 
-// A wait is ms * 1193 clocks of 1/1193181 s (0.015 % short of ms), plus a reading or two.
+// A wait is ms * 1193 clocks of 1/1193181 s (0.015 % short of ms), plus its call and a reading
+// or two (13 us on the default preset).
 double expected_ms(unsigned ms) { return ms * 1193.0 / 1193.181; }
 
 TEST_F(ToneTest, WaitLastsItsMilliseconds) {
   for (const unsigned ms : {1u, 25u, 1000u}) {
     const pc::VTime start = machine_.now();
     tones::wait_ms(static_cast<std::uint16_t>(ms));
-    EXPECT_NEAR(pc::to_ms(machine_.now() - start), expected_ms(ms), 0.01) << ms;
+    EXPECT_NEAR(pc::to_ms(machine_.now() - start), expected_ms(ms), 0.02) << ms;
   }
   machine_.set_trace(nullptr);
   const pc::VTime start = machine_.now();
   tones::wait_ms(65535);
-  EXPECT_NEAR(pc::to_ms(machine_.now() - start), expected_ms(65535), 0.01);
+  EXPECT_NEAR(pc::to_ms(machine_.now() - start), expected_ms(65535), 0.02);
 
   pc::out(0x43, 0x34);
   pc::out(0x40, 0);
@@ -119,7 +121,7 @@ TEST_F(ToneTest, WaitLastsItsMilliseconds) {
   tones::calibrate_wait();
   const pc::VTime by_one = machine_.now();
   tones::wait_ms(1000);
-  EXPECT_NEAR(pc::to_ms(machine_.now() - by_one), expected_ms(1000), 0.01);
+  EXPECT_NEAR(pc::to_ms(machine_.now() - by_one), expected_ms(1000), 0.02);
 }
 
 // A trace that sees every poll and keeps none: the machine must run each poll for real.
