@@ -2,16 +2,22 @@
 // Prints how long rendering a few effects takes, with the machine's idle-loop fast-forward
 // on (as the page renders) and off (every polling iteration run). Built natively, and by the
 // web build with and without ASYNCIFY (run those with node), to show what the
-// instrumentation costs.
+// instrumentation costs. With --catalogue, every routine as the page's catalogue renders it
+// (the cone speaker): its median time and a hash of its 16-bit samples, to compare the
+// builds' speed and bits.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "dsp/pcm16.h"
 #include "dsp/sample_sink.h"
+#include "program/effects/catalogue.h"
 #include "program/effects/names.h"
 #include "program/shell/program.h"
 #include "session/keyless_host.h"
+#include "session/render.h"
 #include "session/session.h"
 
 namespace {
@@ -33,9 +39,40 @@ std::uint64_t render(effects::Routine routine, bool fast_forward) {
   return sink.samples;
 }
 
+// FNV-1a over the samples as a WAV file holds them.
+std::uint64_t pcm16_hash(const std::vector<float>& samples) {
+  std::vector<std::int16_t> pcm(samples.size());
+  dsp::to_pcm16(samples.data(), samples.size(), pcm.data());
+  std::uint64_t h = 0xcbf29ce484222325;
+  for (const std::int16_t s : pcm)
+    for (const int shift : {0, 8})
+      h = (h ^ ((static_cast<std::uint16_t>(s) >> shift) & 0xFF)) * 0x100000001b3;
+  return h;
+}
+
+int catalogue() {
+  constexpr int kRuns = 5;
+  for (const effects::Item* item : effects::routine_items()) {
+    std::vector<double> ms;
+    std::vector<float> samples;
+    for (int run = 0; run < kRuns; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      samples =
+          session::render_routine(item->routine, pc::default_cpu(), {.speaker = dsp::SpeakerModel::cone});
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(ms.begin(), ms.begin() + kRuns / 2, ms.end());
+    std::printf("%-14s %8zu samples  median %9.3f ms  hash %016llx\n", item->routine_name, samples.size(),
+                ms[kRuns / 2], static_cast<unsigned long long>(pcm16_hash(samples)));
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--catalogue") == 0) return catalogue();
   constexpr int kRuns = 21;
   for (const bool fast_forward : {true, false})
     for (const char* name : {"swanson", "arcade1", "ringing"}) {

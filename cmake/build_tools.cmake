@@ -61,3 +61,8 @@ vornaby_build_tool(vga_font_tool vga SOURCES vga/cp437.cpp)
 # The order of parallel renders: every routine's edges, counter 2 loads and length, counted
 # by running them all (src/cli/render_costs.h); only the desktop program renders in parallel.
 vornaby_build_tool(render_cost_gen cli LIBRARIES vornaby_session)
+# The icon of the desktop's menu entry, drawn from the demo's main screen (cmake/package.cmake);
+# only the desktop program is packaged.
+if(NOT VORNABY_CORE_ONLY)
+  vornaby_build_tool(vornaby_icon_tool cli LIBRARIES vornaby_session vornaby_picture)
+endif()

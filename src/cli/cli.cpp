@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The command line's top level: the subcommands, the global options, and the status of the run.
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>

@@ -10,7 +10,7 @@
 #include "cli/commands.h"
 #include "cli/effect_source.h"
 #include "cli/global_options.h"
-#include "pc/trace.h"
+#include "pc/trace_writer.h"
 #include "program/shell/program.h"
 #include "session/session.h"
 #include "session/traced.h"

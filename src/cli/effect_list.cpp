@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Command-line names resolved to items, with QUIT! and unknown names refused in one line.
 #include "cli/effect_list.h"
 
 #include <cctype>

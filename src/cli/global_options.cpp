@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The global options table, and where each may stand and to which commands it applies.
 #include "cli/global_options.h"
 
 #include <CLI/CLI.hpp>

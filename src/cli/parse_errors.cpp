@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// CLI11's errors turned into the program's own one-line messages.
 #include "cli/parse_errors.h"
 
 #include <CLI/CLI.hpp>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A render's weight from the costs the build counted, for the order of parallel renders.
 #include "cli/render_costs.h"
 
 namespace cli {

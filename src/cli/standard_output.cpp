@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Standard output flushed and checked at the end of a command.
 #include "cli/standard_output.h"
 
 #include <cerrno>

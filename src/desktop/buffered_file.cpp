@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// BufferedFile: one reused buffer per thread, written out in large pieces.
 #include "desktop/buffered_file.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// ClockLead: virtual time held a short lead ahead of the host clock.
 #include "desktop/clock_lead.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// DeviceSink: the sound card's callback, the ring it plays from, underruns and rest.
 #include "desktop/device_sink.h"
 
 #include <algorithm>

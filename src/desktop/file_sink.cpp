@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// FileSink: WAV and FLAC files, their headers and their samples.
 #include "desktop/file_sink.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// LiveAudio: the sound card opened for a live run, paced against, rested and lost.
 #include "desktop/live_audio.h"
 
 #include <stdexcept>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Playing routines through the sound card without a screen.
 #include "desktop/live_play.h"
 
 #include <utility>

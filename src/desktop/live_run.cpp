@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A live front end's run: the live loop and the console attached, then detached.
 #include "desktop/live_run.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Standard error muted while a library prints what the program says in its own words.
 #include "desktop/muted_stderr.h"
 
 #include <fcntl.h>

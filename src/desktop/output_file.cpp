@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// OutputFile: temporary files, replacements by rename or in place, and their removal.
 #include "desktop/output_file.h"
 
 #include <fcntl.h>

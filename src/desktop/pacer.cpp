@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The pacers: against the sound card, or the host clock when there is none.
 #include "desktop/pacer.h"
 
 #include <algorithm>

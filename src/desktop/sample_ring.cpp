@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SampleRing: the lock-free ring between the program and the card.
 #include "desktop/sample_ring.h"
 
 #include <algorithm>

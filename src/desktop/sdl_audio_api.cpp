@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// libSDL2 loaded for the sound card and its audio calls looked up.
 #include "desktop/sdl_audio_api.h"
 
 #include "desktop/shared_library.h"

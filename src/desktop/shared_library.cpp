@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SharedLibrary: dlopen and dlsym, with one-line failures.
 #include "desktop/shared_library.h"
 
 #include <dlfcn.h>

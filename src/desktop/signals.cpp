@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// POSIX signals: the flags the handlers set for the program's threads, and what the handlers
+// put right by themselves when the process ends at once (the terminal, temporary files).
 #include "desktop/signals.h"
 
 #include <termios.h>
@@ -15,9 +17,15 @@ namespace desktop {
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-volatile std::sig_atomic_t g_repaint = 0;
-volatile std::sig_atomic_t g_continued = 0;
+// Set by the handlers, on whatever thread the signal lands, and read by the program's
+// threads (a render's workers check the stop at every sync): atomics that need no lock are
+// both safe in a handler and defined across threads, where a volatile sig_atomic_t is only
+// the first.
+std::atomic<int> g_stop{0};
+std::atomic<bool> g_repaint{false};
+std::atomic<bool> g_continued{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handlers set the flags");
 
 // Copies of the terminal modes and strings, so the handlers touch no object the program may
 // be changing when the signal comes.
@@ -36,7 +44,6 @@ constexpr std::size_t kTemporarySlots = 64;
 constexpr std::size_t kTemporaryName = 4096;
 std::array<std::atomic<int>, kTemporarySlots> g_temporary_state{};
 std::array<std::array<char, kTemporaryName>, kTemporarySlots> g_temporary_name{};
-static_assert(std::atomic<int>::is_always_lock_free, "the handlers read the slots");
 
 constexpr std::array kStopSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 // Signals whose default action ends the process: the handler puts the terminal back and
@@ -79,19 +86,19 @@ void remove_temporary_files() {
 void on_stop(int sig) {
   // A second stop signal while the first waits to be acted on: the program is stuck, or the
   // signal came twice (timeout sends one to the process and one to its group).
-  if (g_stop != 0) {
+  int none = 0;
+  if (!g_stop.compare_exchange_strong(none, sig)) {
     remove_temporary_files();
     leave_terminal();
     _exit(128 + sig);
   }
-  g_stop = sig;
 }
 
-void on_repaint(int) { g_repaint = 1; }
+void on_repaint(int) { g_repaint.store(true); }
 
 void on_continue(int) {
-  g_continued = 1;
-  g_repaint = 1;
+  g_continued.store(true);
+  g_repaint.store(true);
 }
 
 void on_suspend(int) {
@@ -135,9 +142,9 @@ void install_signal_handlers(const TerminalModes& modes) {
   g_saved.fd = modes.fd;
   if (modes.shell) g_saved.shell = *modes.shell;
   copy(g_saved.leave, g_saved.leave_size, modes.leave);
-  g_stop = 0;
-  g_repaint = 0;
-  g_continued = 0;
+  g_stop.store(0);
+  g_repaint.store(false);
+  g_continued.store(false);
   if (g_installed) return;
   g_signal_count = 0;
   for (int sig : kStopSignals) g_signals[g_signal_count++] = sig;
@@ -177,28 +184,21 @@ void uninstall_signal_handlers() {
   g_saved.fd = -1;
 }
 
-int pending_stop() { return g_stop; }
+int pending_stop() { return g_stop.load(); }
 void request_stop(int signal) {
-  if (g_stop == 0) g_stop = signal;
+  int none = 0;
+  g_stop.compare_exchange_strong(none, signal);
 }
 
 void throw_if_stopped() {
-  if (const int sig = g_stop) throw Interrupted{sig};
+  if (const int sig = g_stop.load()) throw Interrupted{sig};
 }
 
-bool take_repaint() {
-  const bool pending = g_repaint != 0;
-  g_repaint = 0;
-  return pending;
-}
+bool take_repaint() { return g_repaint.exchange(false); }
 
-bool repaint_pending() { return g_repaint != 0; }
+bool repaint_pending() { return g_repaint.load(); }
 
-bool take_continued() {
-  const bool continued = g_continued != 0;
-  g_continued = 0;
-  return continued;
-}
+bool take_continued() { return g_continued.exchange(false); }
 
 int note_temporary_file(const char* path) {
   const std::size_t size = std::strlen(path);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// tan, exp and friends from basic IEEE operations in a fixed order.
 #include "dsp/basic_math.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Biquad design by the bilinear transform, and cascades run over samples.
 #include "dsp/biquad.h"
 
 #include <numbers>

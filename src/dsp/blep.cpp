@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The band-limited step table's lookups.
 #include "dsp/blep.h"
 
 #include <cmath>

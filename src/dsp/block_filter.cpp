@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The speaker stage's cascades run over blocks, in vector code where the processor has it.
 #include "dsp/block_filter.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The FLAC encoder: frames, fixed predictors, Rice partitions and the stream header.
 #include "dsp/flac_encoder.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 // The per-sample loops in 8 lanes where the processor has AVX2, chosen when the program
 // loads; the same stream either way.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(VORNABY_NO_CLONES)
 #define VORNABY_WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
 #else
 #define VORNABY_WIDE_LOOPS

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Float samples to 16-bit PCM, with AVX2 and SSE2 paths and the baseline.
 #include "dsp/pcm16.h"
 
 #include <cmath>

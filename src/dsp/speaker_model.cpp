@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The loudspeaker models designed from their physical figures, and the volume.
 #include "dsp/speaker_model.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The synthesis: band-limited steps added at every edge, the level, the high-pass.
 #include "dsp/speaker_synth.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ struct Steps {
   std::size_t capacity;
 };
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(VORNABY_NO_CLONES)
 #define VORNABY_AVX2_CLONE [[gnu::target_clones("avx2", "default")]]
 #else
 #define VORNABY_AVX2_CLONE
@@ -225,7 +226,7 @@ const PairTable& pair_table() {
 using AddSteps = void (*)(Steps, std::span<const std::uint64_t>, std::uint64_t, std::uint64_t, bool&,
                           std::size_t&);
 
-AddSteps steps_code(bool portable) {
+AddSteps steps_code([[maybe_unused]] bool portable) {
 #if defined(__x86_64__)
   static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   if (wide && !portable) return add_steps_avx512;

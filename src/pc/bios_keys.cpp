@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The BIOS key-code table: keys by name, characters and their scan codes, Alt keys.
 #include "pc/bios_keys.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The BIOS video service on text page 0, and the teletype bell.
 #include "pc/bios_video.h"
 
 namespace pc {

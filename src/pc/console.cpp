@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The program's standard output on the console device or kept for a file.
 #include "pc/console.h"
 
 #include <unistd.h>

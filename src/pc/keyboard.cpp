@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The keyboard hardware and the BIOS type-ahead buffer.
 #include "pc/keyboard.h"
 
 namespace pc {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The 8254's counters in modes 0 to 5, advanced lazily over segments of clock edges.
 #include "pc/pit8254.h"
 
 namespace pc {

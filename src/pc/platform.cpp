@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The platform interface's calls, each on the calling thread's machine.
 #include "pc/platform.h"
 
 #include <stdexcept>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The counts of a run, from its events.
 #include "pc/trace.h"
 
 #include <cstdio>
-#include <ostream>
 
 namespace pc {
 
@@ -99,45 +99,6 @@ std::string TraceSummary::format() const {
   line("masked", masked ? "yes" : "no");
   line("duration_ms", duration_text);
   return text;
-}
-
-TraceWriter::TraceWriter(std::ostream& out) : out_(out) {
-  out_ << "vornaby-trace 1\n"
-       << "clock " << kUnitsPerSecond << "\n"
-       << "# times in units of 1/" << kUnitsPerSecond << " s (16000 per 8254 clock)\n";
-}
-
-void TraceWriter::record(const TraceEvent& e) {
-  char line[128];
-  const char* bios = e.by_bios ? " bios" : "";
-  const auto t = static_cast<unsigned long long>(e.time);
-  switch (e.type) {
-    case TraceEvent::Type::out:
-      std::snprintf(line, sizeof line, "%llu out 0x%02x 0x%02x%s\n", t, e.port, e.value, bios);
-      break;
-    case TraceEvent::Type::in:
-      std::snprintf(line, sizeof line, "%llu in 0x%02x 0x%02x%s\n", t, e.port, e.value, bios);
-      break;
-    case TraceEvent::Type::cli:
-      std::snprintf(line, sizeof line, "%llu cli%s\n", t, bios);
-      break;
-    case TraceEvent::Type::sti:
-      std::snprintf(line, sizeof line, "%llu sti%s\n", t, bios);
-      break;
-    case TraceEvent::Type::spin:
-      std::snprintf(line, sizeof line, "%llu spin %u\n", t, e.value);
-      break;
-    case TraceEvent::Type::bios:
-      std::snprintf(line, sizeof line, "%llu int 0x%02x 0x%02x\n", t, e.port, e.value);
-      break;
-    case TraceEvent::Type::mark:  // a name read from a trace may be of any length
-      out_ << t << " mark " << (e.name ? e.name : "?") << ' ' << e.value << '\n';
-      return;
-    case TraceEvent::Type::end:
-      std::snprintf(line, sizeof line, "%llu end\n", t);
-      break;
-  }
-  out_ << line;
 }
 
 }  // namespace pc

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Traces: the events of a run, the sinks that keep them, their text form and summary.
+// Traces: the events of a run, the sinks that keep them, and the summary of a run (the text
+// form is trace_writer.h and trace_reader.h).
 #pragma once
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -83,16 +83,6 @@ class SummaryCounter final : public TraceSink {
 };
 
 TraceSummary summarize(const std::vector<TraceEvent>& events);
-
-// Writes the replayable text form (docs/trace-format.md), header first.
-class TraceWriter final : public TraceSink {
- public:
-  explicit TraceWriter(std::ostream& out);
-  void record(const TraceEvent& event) override;
-
- private:
-  std::ostream& out_;
-};
 
 // Fans one event stream out to several sinks.
 class TraceTee final : public TraceSink {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The chart lettering's 5 x 7 glyphs and drawing them.
 #include "picture/lettering.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// PNG bytes through libpng: palette and RGB pictures with a title.
 #include "picture/png_file.h"
 
 #include <png.h>

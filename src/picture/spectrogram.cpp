@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The spectrogram's analysis: windowed FFTs through FFTW, banded and in dBFS.
 #include "picture/spectrogram.h"
 
 #include <fftw3.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The spectrogram chart drawn: plot, axes, title and colour scale.
 #include "picture/spectrogram_chart.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The audio pipe on the caller's thread, on its own, or with step workers beside it.
 #include "session/audio_pipe.h"
 
 #include <condition_variable>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The key-list parser: names, characters, codes and times.
 #include "session/key_script.h"
 
 #include <cctype>

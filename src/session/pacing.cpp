@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What paces a routine, and its length, from a silent run.
 #include "session/pacing.h"
 
 #include <string_view>

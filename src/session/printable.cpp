@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// User input quoted for messages: controls escaped, long input cut.
 #include "session/printable.h"
 
 #include <cstdio>

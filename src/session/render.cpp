@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Rendering a routine, or a trace, into samples.
 #include "session/render.h"
 
 #include "pc/replay.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The headless run's host: keys from the list, at their times.
 #include "session/scripted_host.h"
 
 namespace session {

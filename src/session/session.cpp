@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Session: a machine bound, the sound and the host attached, the program's exit a status.
 #include "session/session.h"
 
 #include <utility>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A routine run under a trace, and its summary.
 #include "session/traced.h"
 
 #include "program/shell/program.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The VGA's frames in virtual time and when blink and cursor turn.
 #include "vga/blink.h"
 
 #include <cstdint>

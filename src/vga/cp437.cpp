@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Code page 437 to Unicode, plain ASCII and UTF-8.
 #include "vga/cp437.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The 16 text-mode colours.
 #include "vga/palette.h"
 
 #include <array>

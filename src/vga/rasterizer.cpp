@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Text memory to the 720 x 400 frame: glyphs, colours, blink and the cursor.
 #include "vga/rasterizer.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Whole-step and 4:3 scaling of the frame, in integer arithmetic.
 #include "vga/scale.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The screen written out as text, attributes and cursor.
 #include "vga/screen_dump.h"
 
 #include "vga/cp437.h"

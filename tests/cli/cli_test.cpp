@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the command line as a user meets it: help, version, bad arguments, replay.
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>

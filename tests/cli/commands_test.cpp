@@ -370,6 +370,32 @@ TEST(Commands, HeadlessEndsWithTheDemosStatusOr3WhenTheKeysRunOut) {
   fs::remove(screen);
 }
 
+// What trace --full writes, replay turns into the very file render writes: for a poll-timed
+// effect, one whose polls an interrupt breaks, a count-down-timed one and one the BIOS clock
+// times, under both speaker models that differ.
+TEST(Commands, AFullTraceReplaysToTheBytesOfTheRender) {
+  const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-replay-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* name : {"swanson", "delicious", "fart", "ringing"}) {
+    for (const char* speaker : {"cone", "ideal"}) {
+      const fs::path trace = dir / (std::string(name) + ".trace");
+      const fs::path replayed = dir / "replayed.wav", rendered = dir / "rendered.wav";
+      const std::string opts = std::string(" --speaker ") + speaker + " -o ";
+      ASSERT_EQ(vornaby(std::string("trace ") + name + " --full >" + trace.string()).status, 0) << name;
+      ASSERT_EQ(vornaby("replay " + trace.string() + opts + replayed.string()).status, 0) << name;
+      ASSERT_EQ(vornaby(std::string("render ") + name + opts + rendered.string()).status, 0) << name;
+      EXPECT_GT(fs::file_size(rendered), 2000u) << name;
+      EXPECT_TRUE(bytes(replayed) == bytes(rendered)) << name << " " << speaker;
+      EXPECT_EQ(bytes(trace).rfind("vornaby-trace 2\n", 0), 0u) << name;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(Commands, RenderWritesOneFileOrOnePerRoutine) {
   const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-render-" + std::to_string(getpid()));
   const Result one = vornaby("render SwansoN -o " + (dir / "one.wav").string());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of ClockLead against a clock of the test.
 #include "desktop/clock_lead.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the sound card sink on SDL's disk driver: waits, underruns, rest and wake.
 #include "desktop/device_sink.h"
 
 #include <gtest/gtest.h>

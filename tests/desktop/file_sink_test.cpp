@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of WAV and FLAC files as written, read back through libsndfile.
 #include "desktop/file_sink.h"
 
 #include <gtest/gtest.h>

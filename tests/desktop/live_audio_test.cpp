@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of live sound: no card, a card, a card gone, and rest.
 #include "desktop/live_audio.h"
 
 #include <gtest/gtest.h>

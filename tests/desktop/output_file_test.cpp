@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of OutputFile: commits, replacements, permissions, links and failures.
 #include "desktop/output_file.h"
 
 #include <fcntl.h>

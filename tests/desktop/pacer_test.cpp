@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the pacers, by the host clock and by a simulated card.
 #include "desktop/pacer.h"
 
 #include <gtest/gtest.h>

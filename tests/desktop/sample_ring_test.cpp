@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the sample ring, alone and across two threads.
 #include "desktop/sample_ring.h"
 
 #include <gtest/gtest.h>

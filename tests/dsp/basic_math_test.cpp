@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the basic-operation functions against libm.
 #include "dsp/basic_math.h"
 
 #include <gtest/gtest.h>

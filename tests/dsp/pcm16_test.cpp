@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the 16-bit conversion against std::lround, every code path.
 #include "dsp/pcm16.h"
 
 #include <gtest/gtest.h>

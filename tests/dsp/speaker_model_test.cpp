@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the speaker stage: names, volume, and each model's measured response.
 #include "dsp/speaker_model.h"
 
 #include <gtest/gtest.h>

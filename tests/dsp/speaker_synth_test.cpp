@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the synthesis: pitch, passband, aliasing, and the same bits however it is fed.
 #include "dsp/speaker_synth.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the BIOS video service on the text page.
 #include "pc/bios_video.h"
 
 #include <gtest/gtest.h>

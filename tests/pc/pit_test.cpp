@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the 8254's modes, counts, gate and reads.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the spectrogram chart's rows, colours and lettering.
 #include <gtest/gtest.h>
 
 #include <algorithm>

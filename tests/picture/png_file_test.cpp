@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of PNG bytes, read back through libpng.
 #include "picture/png_file.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the spectrogram's levels and rows against known sounds.
 #include "picture/spectrogram.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the key-list parser.
 #include "session/key_script.h"
 
 #include <gtest/gtest.h>

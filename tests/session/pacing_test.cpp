@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of what paces a routine and of its length.
 #include "session/pacing.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of rendering: traces, replays, threads and sessions side by side.
 #include "session/render.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "pc/platform.h"
+#include "pc/trace_writer.h"
 #include "program/effects/catalogue.h"
 #include "program/effects/names.h"
 #include "program/shell/program.h"
@@ -28,10 +34,13 @@ pc::ParsedTrace parse(const std::string& text) {
   return pc::read_trace(in);
 }
 
+// The example of docs/trace-format.md, its first block of code: a tone and the timer's
+// polls, which leave it as it is.
 TEST(RenderTrace, TheDocumentedExampleIsOneSecondOf1000Point15Hz) {
-  const std::vector<float> samples =
-      render(parse("vornaby-trace 1\nclock 1000000\n0 out 0x43 0xb6\n5 out 0x42 0xa9\n6 out 0x42 0x04\n"
-                   "10 in 0x61 0x30\n12 out 0x61 0x33\n1000012 out 0x61 0x30\n1500000 end\n"));
+  std::ifstream doc_file(VORNABY_TEST_DATA "/../../docs/trace-format.md");
+  const std::string doc(std::istreambuf_iterator<char>(doc_file), {});
+  const std::size_t start = doc.find("```\n") + 4;
+  const std::vector<float> samples = render(parse(doc.substr(start, doc.find("```", start) - start)));
   ASSERT_EQ(samples.size(), 72000u);
   const std::span<const float> tone(samples.data() + 4800, 38400);  // 0.1 to 0.9 s
   EXPECT_NEAR(testing_support::zero_crossing_frequency(tone, 48000), 1193181.0 / 1193, 0.01);
@@ -39,26 +48,33 @@ TEST(RenderTrace, TheDocumentedExampleIsOneSecondOf1000Point15Hz) {
       << "the closed gate settles to silence";
 }
 
+std::string full_trace(effects::Routine routine, pc::TraceWriter::Form form) {
+  std::ostringstream text;
+  pc::Machine machine;
+  pc::Bind bind(machine);
+  shell::start_up();
+  pc::TraceWriter writer(text, form);
+  session::run_traced(machine, routine, writer);
+  return std::move(text).str();
+}
+
 // Rendering a run and replaying its recorded trace give the same samples, bit for bit, for
-// a millisecond-timed and a count-down-timed effect.
+// effects timed by the timer's polls, by count-downs, by waits of no length, by the BIOS
+// clock and by the console's bell; the polls' repeats take a tenth of the text or less.
 TEST(RenderTrace, ReplayOfARecordedRunGivesTheRunsSamples) {
-  for (const char* name : {"swanson", "arcade1"}) {
+  for (const char* name : {"swanson", "arcade1", "tender", "ringing", "beep3"}) {
     const effects::Item* item = effects::find_item(name);
     ASSERT_TRUE(item && item->routine) << name;
     const std::vector<float> direct = session::render_routine(item->routine);
-
-    std::ostringstream text;
-    {
-      pc::Machine machine;
-      pc::Bind bind(machine);
-      shell::start_up();
-      pc::TraceWriter writer(text);
-      session::run_traced(machine, item->routine, writer);
-    }
-    const std::vector<float> replayed = render(parse(text.str()));
+    const std::string text = full_trace(item->routine, pc::TraceWriter::Form::repeats);
+    const std::vector<float> replayed = render(parse(text));
     ASSERT_EQ(replayed.size(), direct.size()) << name;
     EXPECT_TRUE(replayed == direct) << name;
     EXPECT_GT(testing_support::rms(direct), 0.01) << name;
+    if (std::string_view(name) == "swanson" || std::string_view(name) == "ringing") {
+      EXPECT_LE(text.size() * 10, full_trace(item->routine, pc::TraceWriter::Form::every_line).size())
+          << name;
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the headless run's host and its timed keys.
 #include "session/scripted_host.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// An effect as the ports saw it, rebuilt from its trace.
 #include "support/played_effect.h"
 
 #include <gtest/gtest.h>

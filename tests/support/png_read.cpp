@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// PNG files read back through libpng.
 #include "support/png_read.h"
 
 #include <png.h>

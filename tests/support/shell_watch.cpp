@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The watch over the demo's menus.
 #include "support/shell_watch.h"
 
 #include <cctype>

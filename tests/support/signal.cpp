@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Level, tone amplitude, pitch and spectrum measured on samples.
 #include "support/signal.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What a run did to the speaker, rebuilt from its trace.
 #include "support/speaker_steps.h"
 
 #include <string_view>

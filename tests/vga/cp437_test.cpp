@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of code page 437 and UTF-8.
 #include "vga/cp437.h"
 
 #include <gtest/gtest.h>

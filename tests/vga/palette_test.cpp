@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the text-mode palette.
 #include "vga/palette.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The VGA's colours on terminals of 24-bit, 256, 16 or 8 colours.
 #include "frontends/terminal/colors.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Terminal bytes to BIOS key codes: characters, Alt, and the escape sequences of the keys.
 #include "frontends/terminal/key_decoder.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The screen drawn with ANSI sequences, only the cells that changed.
 #include "frontends/terminal/presenter.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The terminal session: curses, raw input, job control, and the terminal put back.
 #include "frontends/terminal/terminal.h"
 
 #include <curses.h>

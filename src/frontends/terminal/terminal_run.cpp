@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Running a program in the user's terminal, its standard output as DOS gives it.
 #include "frontends/terminal/terminal_run.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The terminal's surface under the live loop: its input, picture and notices.
 #include "frontends/terminal/terminal_surface.h"
 
 #include <algorithm>

@@ -1,45 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The C functions the page calls (exported to JavaScript; docs/web.md lists them).
+// The C functions the page's workers call (exported to JavaScript; docs/web.md lists them).
 #include <emscripten.h>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dsp/speaker_model.h"
-#include "frontends/web/frame_view.h"
 #include "frontends/web/keys.h"
-#include "frontends/web/wav.h"
+#include "frontends/web/sound_file.h"
 #include "frontends/web/web_host.h"
+#include "pc/cpu_preset.h"
 #include "program/effects/catalogue.h"
 #include "program/shell/program.h"
 #include "program/shell/shell.h"
 #include "session/render.h"
 #include "session/session.h"
-#include "vga/scale.h"
 
-// The page side, in the JavaScript object the page passes as Module.page.
+// The page side, in the JavaScript object the worker passes as Module.page.
 EM_JS(void, page_write_samples, (const float* samples, int count),
       { Module.page.writeSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
 EM_JS(double, page_samples_played, (), { return Module.page.samplesPlayed(); });
-EM_JS(double, page_now_ms, (), { return performance.now(); });
-// Gives the browser `ms` milliseconds, or less: a key pressed meanwhile ends the sleep at once
-// (Module.page.wake), so that the program takes it without waiting out the rest.
-// The JavaScript below is left as written (clang-format would split its arrows).
-// clang-format off
-EM_ASYNC_JS(void, page_sleep_ms, (int ms), {
-  await new Promise((resolve) => {
-    const timer = setTimeout(() => Module.page.wake(), ms);
-    Module.page.wake = () => {
-      clearTimeout(timer);
-      Module.page.wake = () => {};
-      resolve();
-    };
-  });
+EM_JS(double, page_lead_samples, (), { return Module.page.leadSamples(); });
+EM_JS(double, page_now_ms, (), { return Module.page.nowMs(); });
+EM_JS(void, page_show, (const std::uint8_t* rgb, int width, int height, int first_row, int rows), {
+  Module.page.show(HEAPU8.subarray(rgb + first_row * width * 3, rgb + (first_row + rows) * width * 3), width,
+                   height, first_row, rows);
 });
-// clang-format on
+// Gives the browser up to `ms` milliseconds: the worklet's next report or a key ends the wait
+// sooner (Module.page.wait's promise).
+EM_ASYNC_JS(void, page_wait, (double ms), { await Module.page.wait(ms); });
 
 namespace {
 
@@ -49,11 +40,15 @@ class JsPage final : public web::Page {
     page_write_samples(samples.data(), static_cast<int>(samples.size()));
   }
   std::uint64_t samples_played() override { return static_cast<std::uint64_t>(page_samples_played()); }
-  void sleep_ms(int ms) override { page_sleep_ms(ms); }
+  std::uint64_t lead_samples() override { return static_cast<std::uint64_t>(page_lead_samples()); }
+  void wait(double ms) override { page_wait(ms); }
   double now_ms() override { return page_now_ms(); }
+  void show(const vga::Frame& picture, int first_row, int rows) override {
+    page_show(picture.rgb.data(), picture.width, picture.height, first_row, rows);
+  }
 };
 
-// One demo run; kept after it ends so that its last screen can still be drawn.
+// One demo run.
 struct DemoRun {
   explicit DemoRun(const pc::CpuPreset& cpu) : session(cpu), host(page) {}
   session::Session session;
@@ -63,9 +58,8 @@ struct DemoRun {
 };
 
 std::unique_ptr<DemoRun> demo;
-web::FrameView view;
 std::vector<float> rendered;
-std::vector<std::uint8_t> rendered_wav;
+std::vector<std::uint8_t> rendered_file;
 std::string catalogue_json;
 
 const pc::CpuPreset* cpu_or_default(const char* name) {
@@ -77,17 +71,20 @@ std::optional<dsp::SpeakerModel> speaker_or_default(const char* name) {
   return name && *name ? dsp::parse_speaker_model(name) : dsp::SpeakerModel::cone;
 }
 
+void append_json_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (const char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
 void append_json_string(std::string& out, const char* s) {
-  if (!s) {
+  if (s)
+    append_json_string(out, std::string_view(s));
+  else
     out += "null";
-    return;
-  }
-  out += '"';
-  for (; *s; ++s) {
-    if (*s == '"' || *s == '\\') out += '\\';
-    out += *s;
-  }
-  out += '"';
 }
 
 }  // namespace
@@ -104,11 +101,11 @@ EMSCRIPTEN_KEEPALIVE int vornaby_run_demo(const char* cpu, const char* speaker) 
   const std::optional<dsp::SpeakerModel> model = speaker_or_default(speaker);
   if (!model) return -2;
   demo = std::make_unique<DemoRun>(*preset);
-  view.invalidate();
   demo->session.sound_to(demo->host, dsp::SpeakerStage(*model));
   demo->session.attach(demo->host);
   const int status = demo->session.run(shell::demo);
   demo->running = false;
+  demo->host.show(demo->session.machine());  // the farewell screen as the program left it
   return status;
 }
 
@@ -121,27 +118,20 @@ EMSCRIPTEN_KEEPALIVE int vornaby_key(const char* name, unsigned modifiers) {
   return code;
 }
 
-// The picture of the last update: RGB bytes, row 0 at the top, vornaby_picture_width() x
-// vornaby_picture_height().
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_picture() { return view.picture().rgb.data(); }
-EMSCRIPTEN_KEEPALIVE int vornaby_picture_width() { return view.picture().width; }
-EMSCRIPTEN_KEEPALIVE int vornaby_picture_height() { return view.picture().height; }
-
-// Redraws the demo's screen as a 4:3 display shows it, 720 x 540 pixels times `factor` (1 to
-// 8), if it can have changed since the last call (the screen, the cursor's or the blinking
-// text's phase, the size); returns 1 when it was redrawn.
-EMSCRIPTEN_KEEPALIVE int vornaby_picture_update(int factor) {
-  if (!demo) return 0;
-  const int f = std::clamp(factor, 1, vga::kMaxScale);
-  return view.update(demo->session.machine().screen(), demo->session.machine().now(), f) ? 1 : 0;
-}
-
-// The catalogue as JSON: [{"title": ..., "items": [{"label", "routine", "timing",
-// "nominal_ms"}]}], the shell's QUIT! last in its pull-down with routine null.
+// The catalogue as JSON: {"cpus": [names, the default first], "pulldowns": [{"title": ...,
+// "items": [{"label", "routine", "timing", "nominal_ms"}]}]}, the shell's QUIT! last in its
+// pull-down with routine null.
 EMSCRIPTEN_KEEPALIVE const char* vornaby_catalogue() {
   if (!catalogue_json.empty()) return catalogue_json.c_str();
   std::string& j = catalogue_json;
-  j = "[";
+  j = "{\"cpus\":[";
+  append_json_string(j, pc::default_cpu().name);
+  for (const pc::CpuPreset& cpu : pc::cpu_presets()) {
+    if (cpu.name == pc::default_cpu().name) continue;
+    j += ',';
+    append_json_string(j, cpu.name);
+  }
+  j += "],\"pulldowns\":[";
   bool first_pulldown = true;
   const auto pulldowns = effects::catalogue();
   for (std::size_t index = 0; index < pulldowns.size(); ++index) {
@@ -168,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* vornaby_catalogue() {
     }
     j += "]}";
   }
-  j += "]";
+  j += "]}";
   return j.c_str();
 }
 
@@ -190,13 +180,16 @@ EMSCRIPTEN_KEEPALIVE int vornaby_render(int pulldown, int item, const char* cpu,
   const effects::Routine routine = items[static_cast<std::size_t>(item)].routine;
   if (!routine) return -4;
   rendered = session::render_routine(routine, *preset, {.speaker = *model});
-  rendered_wav = web::wav_file(rendered);
   return static_cast<int>(rendered.size());
 }
 
-// The last render: its float samples (48 kHz mono) and its WAV file.
+// The last render: its float samples (48 kHz mono), and as a file (`flac` 1 for FLAC, 0 for
+// WAV) made by vornaby_rendered_file, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const float* vornaby_rendered_samples() { return rendered.data(); }
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_rendered_wav() { return rendered_wav.data(); }
-EMSCRIPTEN_KEEPALIVE int vornaby_rendered_wav_size() { return static_cast<int>(rendered_wav.size()); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vornaby_rendered_file(int flac) {
+  rendered_file = flac ? web::flac_file(rendered) : web::wav_file(rendered);
+  return rendered_file.data();
+}
+EMSCRIPTEN_KEEPALIVE int vornaby_rendered_file_size() { return static_cast<int>(rendered_file.size()); }
 
 }  // extern "C"

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The picture the page shows of the demo's screen, redrawn only when it can have changed.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "pc/text_screen.h"
@@ -9,9 +11,9 @@
 namespace web {
 
 // The picture the page shows: the VGA frame as a 4:3 display shows it, 720 x 540 pixels a
-// step (vga::scale), so that the canvas maps one to one onto the screen's pixels. Redrawn
-// only when it can have changed: when the screen did, when the cursor or blinking text
-// changes phase, or when the page asks for another size.
+// step (vga::scale). Redrawn only when it can have changed: when the screen did, when the
+// cursor or blinking text changes phase (if the screen shows either), or when another size
+// is asked for.
 class FrameView {
  public:
   // Redraws the picture of `screen` at virtual time `now`, `factor` steps large (1 to
@@ -19,12 +21,23 @@ class FrameView {
   bool update(const pc::TextScreen& screen, pc::VTime now, int factor);
   // Forgets what was drawn: the next update redraws.
   void invalidate() { drawn_ = false; }
-  // RGB, row 0 at the top; its buffer stays where it is while the size does.
-  const vga::Frame& picture() const { return picture_; }
+  // When the picture drawn next changes by itself: the cursor's or blinking text's next turn;
+  // the largest time when nothing on the screen turns.
+  pc::VTime next_change() const { return next_change_; }
+  // RGB, row 0 at the top.
+  const vga::Frame& picture() const { return phases_[static_cast<std::size_t>(shown_)]; }
+  // The rows of the picture that the last redraw changed (all of them after a first draw or
+  // a change of size; none when the redraw gave the same picture).
+  int first_changed_row() const { return first_changed_; }
+  int changed_rows() const { return changed_rows_; }
 
  private:
   vga::Frame frame_;
-  vga::Frame picture_;
+  std::array<vga::Frame, 4> phases_;  // by blink phase: bit 0 text shown, bit 1 cursor shown
+  std::array<bool, 4> cached_{};      // which of them show the screen as it is
+  int shown_ = 0;
+  int first_changed_ = 0;
+  int changed_rows_ = 0;
   bool drawn_ = false;
   int factor_ = 0;
   std::uint64_t version_ = 0;

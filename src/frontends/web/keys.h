@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The page's key names (KeyboardEvent.key and modifiers) as the BIOS key codes of a PC keyboard.
 #pragma once
 #include <cstdint>
 #include <string_view>

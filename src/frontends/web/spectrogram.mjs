@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A spectrogram of a rendered effect for the catalogue: time across the canvas (each column
+// A spectrogram of a rendered effect for the catalogue, made in its worker: time across the canvas (each column
 // the spectrum of a 1024-sample Hann window centred on its moment), 0 Hz at the bottom to
 // kTopHz at the top, brighter for louder from -100 dBFS (black) to 0 dBFS (white).
 export const kTopHz = 20000;
@@ -39,10 +39,9 @@ function colour(db) {
   return [Math.min(255, v * 3 * 255), Math.min(255, Math.max(0, v * 3 - 1) * 255), Math.max(0, v * 3 - 2) * 255];
 }
 
-export function drawSpectrogram(canvas, samples) {
-  const { width, height } = canvas;
-  const context = canvas.getContext('2d');
-  const image = context.createImageData(width, height);
+// The picture as RGBA bytes, `width` x `height`, row 0 at the top.
+export function spectrogram(samples, width, height) {
+  const image = { data: new Uint8ClampedArray(width * height * 4) };
   const hann = Float64Array.from({ length: kSize }, (_, i) => 0.5 - 0.5 * Math.cos((2 * Math.PI * i) / kSize));
   const re = new Float64Array(kSize);
   const im = new Float64Array(kSize);
@@ -70,5 +69,5 @@ export function drawSpectrogram(canvas, samples) {
       image.data[p + 3] = 255;
     }
   }
-  context.putImageData(image, 0, 0);
+  return image.data;
 }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The audio worklet: plays the emulated speaker's 48 kHz samples. Two sources are summed:
-// the stream of a running demo (a ring of chunks; a dry ring plays silence and the played
-// count stands still, which holds the demo back) and one clip from the catalogue. At an
-// output rate other than 48 kHz their sum goes through a windowed-sinc resampler.
+// the stream of a running demo, which comes straight from the demo's worker through a
+// MessagePort of its own (a queue of chunks; a dry queue plays silence and the played count
+// stands still, which holds the demo back), and one clip from the catalogue, through the
+// node's port. At an output rate other than 48 kHz their sum goes through a windowed-sinc
+// resampler.
 
 const kInputRate = 48000;
+const kWarmQuanta = 100; // reports sent after a reset even while dry, for the worker to time
 const kHalfTaps = 16; // taps each side of the resampler's kernel
 
 // A queue of sample chunks; take() returns the next sample, 0 when dry.
@@ -75,14 +78,17 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     this.receivedNonZero = 0;
     this.receivedAudible = 0; // not zero once written as 16-bit samples
     this.clipReceived = 0;
-    this.markPending = false;
     this.reported = 0;
+    this.warm = 0; // reports still to send while dry
     this.run = 0; // the demo run the stream belongs to
+    this.streamPort = null;
     this.port.onmessage = (e) => this.receive(e.data);
   }
 
-  receive(m) {
+  // The demo worker's messages: its samples and the start of a run.
+  receiveStream(m) {
     if (m.type === 'stream') {
+      if (m.run !== this.run) return;
       this.stream.push(m.samples);
       this.received += m.samples.length;
       for (let i = 0; i < m.samples.length; i++) {
@@ -90,17 +96,26 @@ class SpeakerProcessor extends AudioWorkletProcessor {
         if (s !== 0) this.receivedNonZero++;
         if (s * 32767 >= 0.5) this.receivedAudible++;
       }
-    } else if (m.type === 'clip') {
-      this.clip.clear();
-      this.clip.push(m.samples);
-      this.clipReceived = m.samples.length;
     } else if (m.type === 'reset') {
       this.stream.clear();
       this.stream.taken = 0;
       this.reported = 0;
       this.run = m.run;
-    } else if (m.type === 'mark') {
-      this.markPending = true; // report the next non-zero sample sent out
+      this.warm = kWarmQuanta;
+    }
+  }
+
+  // The page's messages: the stream's port, clips, and the counts its tests read.
+  receive(m) {
+    if (m.type === 'port') {
+      this.streamPort?.close();
+      this.streamPort = m.port;
+      this.stream.clear();
+      m.port.onmessage = (e) => this.receiveStream(e.data);
+    } else if (m.type === 'clip') {
+      this.clip.clear();
+      this.clip.push(m.samples);
+      this.clipReceived = m.samples.length;
     } else if (m.type === 'stats') {
       this.port.postMessage({
         type: 'stats', id: m.id, received: this.received, receivedNonZero: this.receivedNonZero,
@@ -112,19 +127,17 @@ class SpeakerProcessor extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (!this.stream.chunks.length && !this.clip.chunks.length && !this.resampler && !this.warm) return true; // silence
     const source = () => this.stream.take() + this.clip.take();
     for (let i = 0; i < out.length; i++) {
       const s = this.resampler ? this.resampler.next(source) : source();
       out[i] = s;
-      if (this.markPending && s !== 0) {
-        this.markPending = false;
-        this.port.postMessage({ type: 'sound', contextTime: currentTime + i / sampleRate });
-      }
     }
     for (let c = 1; c < outputs[0].length; c++) outputs[0][c].set(out);
-    if (this.stream.taken !== this.reported) {
+    if (this.streamPort && (this.stream.taken !== this.reported || this.warm > 0)) {
+      if (this.warm > 0) this.warm--;
+      this.streamPort.postMessage({ type: 'played', played: this.stream.taken, run: this.run, warm: this.warm > 0 });
       this.reported = this.stream.taken;
-      this.port.postMessage({ type: 'played', played: this.reported, run: this.run });
     }
     return true;
   }

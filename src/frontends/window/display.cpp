@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The window: opening it at a size that fits, drawing the frame, full screen.
 #include "frontends/window/display.h"
 
 #include <SDL.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SDL's key and text events to BIOS key codes of a US keyboard.
 #include "frontends/window/key_events.h"
 
 #include <SDL.h>

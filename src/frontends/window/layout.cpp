@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The frame's place and steps in a window of any size, and the window's first size.
 #include "frontends/window/layout.h"
 
 #include <algorithm>

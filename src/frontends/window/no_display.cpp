@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The line that says why no window could open, naming the display.
 #include "frontends/window/no_display.h"
 
 #include <SDL.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// libSDL2 loaded for the window and its video and event calls looked up.
 #include "frontends/window/sdl_video_api.h"
 
 #include "desktop/shared_library.h"

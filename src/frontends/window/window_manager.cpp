@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Whether a window manager runs on the display, and the room its frame takes.
 #include "frontends/window/window_manager.h"
 
 #include <SDL.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Running a program in a window on the user's display.
 #include "frontends/window/window_run.h"
 
 #include <unistd.h>

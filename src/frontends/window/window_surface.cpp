@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The window's surface under the live loop: its events, redraws of what changed, closing.
 #include "frontends/window/window_surface.h"
 
 #include <SDL.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The AsseMbler pull-down's item table.
 #include "program/effects/assembler.h"
 
 #include <array>

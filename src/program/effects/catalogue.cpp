@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The seven pull-downs of the catalogue in bar order.
 #include "program/effects/catalogue.h"
 
 #include <array>

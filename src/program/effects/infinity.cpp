@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Infinity effects.
 #include "program/effects/infinity.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Finding an item by its routine's name or its label, and the close names of a miss.
 #include "program/effects/names.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The logo's lines in code page 437.
 #include "program/shell/banner.h"
 
 #include <array>

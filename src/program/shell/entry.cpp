@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The entry routine: the main screen painted, the menus defined and run.
 #include <string>
 
 #include "program/shell/banner.h"

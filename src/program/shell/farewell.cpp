@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The farewell screen and the closing lines.
 #include <string>
 
 #include "pc/platform.h"

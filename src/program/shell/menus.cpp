@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The menu tree defined from the catalogue, with QUIT! in the Voodoo pull-down.
 #include <array>
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The programs that run on the emulated PC: the run time's start-up code and the demo.
 #include "program/shell/program.h"
 
 #include "pc/platform.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The text-window layer's fixed memory budget.
 #include "program/textwin/heap.h"
 
 namespace textwin {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Defining a menu tree: bar, pull-downs, items and their hooks.
 #include "program/textwin/heap.h"
 #include "program/textwin/menu_tree.h"
 

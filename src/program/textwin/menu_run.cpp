@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Running a menu tree from the keyboard: moving, opening, choosing, leaving.
 #include <cctype>
 #include <cstring>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Cells, attributes and the cursor written on the colour text page.
 #include "program/textwin/screen.h"
 
 #include <algorithm>

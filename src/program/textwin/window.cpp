@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The window stack: boxes, saved cells, cursors, text and shadows.
 #include "program/textwin/window.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the key decoder on the sequences terminals send.
 #include "frontends/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the presenter, its output parsed into a model terminal.
 #include "frontends/terminal/presenter.h"
 
 #include <gtest/gtest.h>

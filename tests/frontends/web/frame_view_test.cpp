@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "vga/blink.h"
 #include "vga/rasterizer.h"
 #include "vga/scale.h"
@@ -31,7 +33,6 @@ TEST(WebFrame, RedrawsWhenTheScreenOrABlinkPhaseChangesAndOnlyThen) {
   web::FrameView view;
   const pc::VTime t0 = pc::from_ms(1);
   ASSERT_TRUE(view.update(screen, t0, 1));
-  const std::uint8_t* buffer = view.picture().rgb.data();
   EXPECT_EQ(view.picture().rgb, shown(screen, t0).rgb);
   EXPECT_TRUE(underline_lit(view.picture(), 10, 20));
 
@@ -58,9 +59,7 @@ TEST(WebFrame, RedrawsWhenTheScreenOrABlinkPhaseChangesAndOnlyThen) {
   ASSERT_TRUE(view.update(screen, text_off + 2, 1));
   EXPECT_FALSE(underline_lit(view.picture(), 10, 20));
 
-  // The page reads the picture where it first found it while its size stays; another size
-  // redraws.
-  EXPECT_EQ(view.picture().rgb.data(), buffer);
+  // Another size redraws.
   view.invalidate();
   EXPECT_TRUE(view.update(screen, text_off + 3, 1));
   ASSERT_TRUE(view.update(screen, text_off + 3, 2));
@@ -68,6 +67,49 @@ TEST(WebFrame, RedrawsWhenTheScreenOrABlinkPhaseChangesAndOnlyThen) {
   EXPECT_EQ(view.picture().height, 1080);
   EXPECT_EQ(view.picture().rgb, shown(screen, text_off + 3, 2).rgb);
   EXPECT_FALSE(view.update(screen, text_off + 4, 2));
+}
+
+// A turn changes the rows of the cells that turn alone, and the page is given just those;
+// each of the four phases of cursor and blinking text is drawn once and shown again as it was.
+TEST(WebFrame, ATurnChangesTheRowsOfTheCellsThatTurnAlone) {
+  pc::TextScreen screen;
+  screen.set(0, 0, {'X', 0x1F});
+  screen.set(20, 70, {'B', 0x9E});  // blinks
+  screen.set_cursor(12, 40);
+  web::FrameView view;
+  pc::VTime t = pc::from_ms(1);
+  ASSERT_TRUE(view.update(screen, t, 1));
+  EXPECT_EQ(view.first_changed_row(), 0);
+  EXPECT_EQ(view.changed_rows(), 540);
+  for (int turn = 0; turn < 8; ++turn) {
+    const vga::Frame before = view.picture();
+    t = vga::next_blink_change(t);
+    ASSERT_TRUE(view.update(screen, t, 1));
+    EXPECT_EQ(view.picture().rgb, shown(screen, t).rgb) << "turn " << turn;
+    int first = -1, last = -1;
+    for (int y = 0; y < 540; ++y)
+      for (int x = 0; x < 720; ++x)
+        if (!(before.at(x, y) == view.picture().at(x, y))) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    ASSERT_GE(first, 0) << "turn " << turn;  // the cursor turns at every one
+    EXPECT_EQ(view.first_changed_row(), first) << "turn " << turn;
+    EXPECT_EQ(view.changed_rows(), last - first + 1) << "turn " << turn;
+  }
+}
+
+TEST(WebFrame, AScreenWithNothingThatTurnsNeverChangesByItself) {
+  pc::TextScreen screen;
+  screen.set(5, 5, {'Z', 0x0F});
+  screen.set_cursor_visible(false);
+  web::FrameView view;
+  ASSERT_TRUE(view.update(screen, 0, 1));
+  EXPECT_EQ(view.next_change(), std::numeric_limits<pc::VTime>::max());
+  EXPECT_FALSE(view.update(screen, pc::from_ms(60'000), 1));
+  screen.set(5, 6, {'Y', 0x8F});  // blinks
+  ASSERT_TRUE(view.update(screen, pc::from_ms(60'001), 1));
+  EXPECT_EQ(view.next_change(), vga::next_blink_change(pc::from_ms(60'001)));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the window's layout and first size.
 #include "frontends/window/layout.h"
 
 #include <gtest/gtest.h>

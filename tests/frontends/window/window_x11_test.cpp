@@ -336,7 +336,10 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWith1) {
   for (const auto& [env, why] : cases) {
     int status = 0;
     const std::string err =
-        shell("env " + std::string(env) + " " + vornaby_binary() + " --window 2>&1 >/dev/null", &status);
+        shell("env " + std::string(env) +
+                  " LSAN_OPTIONS=print_suppressions=0:suppressions=" VORNABY_TEST_DATA "/lsan_display.supp " +
+                  vornaby_binary() + " --window 2>&1 >/dev/null",
+              &status);
     EXPECT_EQ(status, 1) << env;
     EXPECT_EQ(err, "vornaby: no display: " + std::string(why) +
                        " (without --window the demo runs in the terminal)\n");

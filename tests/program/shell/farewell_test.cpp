@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the farewell screen and its three ways in.
 #include <gtest/gtest.h>
 
 #include <string>

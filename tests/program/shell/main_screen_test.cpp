@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the main screen, the banner and each pull-down as it opens.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the demo's keys on its menus.
 #include <gtest/gtest.h>
 
 #include "support/demo_run.h"

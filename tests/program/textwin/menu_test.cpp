@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the menu engine on small trees of the tests.
 #include "program/textwin/menu.h"
 
 #include <gtest/gtest.h>

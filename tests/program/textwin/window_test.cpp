@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of the window stack: boxes, text, saving and restoring.
 #include "program/textwin/window.h"
 
 #include <gtest/gtest.h>
