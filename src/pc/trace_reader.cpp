@@ -368,7 +368,7 @@ void TraceReader::parse_event(TraceEvent& e, std::string& name) {
 void TraceReader::start_repeat(std::uint64_t at, TraceStep& step) {
   if (version_ < 2) fail("'repeat' needs the header 'vornaby-trace 2'");
   arity(3, false);
-  const std::uint64_t lines = bounded(word_[2], "line count", kMaxRepeatLines);
+  const auto lines = static_cast<std::size_t>(bounded(word_[2], "line count", kMaxRepeatLines));
   if (lines == 0) fail("a repeat takes 1 to " + std::to_string(kMaxRepeatLines) + " lines");
   if (lines > recent_count_)
     fail("repeat of " + std::to_string(lines) + " lines after " + std::to_string(recent_count_) +

@@ -565,6 +565,26 @@ function tests(name) {
     await page.close();
   });
 
+  test('a new CPU picked while the demo runs starts it again on that preset', async () => {
+    const { page, errors } = await openPage();
+    await start(page);
+    await page.press('s');
+    await expectCanvas(page, nativeFrame('s'), 'third pull-down');
+    await page.evaluate(() => {
+      const select = document.getElementById('cpu');
+      select.value = '386sx-16';
+      select.dispatchEvent(new Event('change'));
+    });
+    await page.waitFor(() => vornabyProbe.runs === 2);
+    await expectCanvas(page, nativeFrame(''), 'the main screen of the new run');
+    assert.equal(await page.evaluate(() => location.hash), '#cpu=386sx-16');
+    await page.focus('#screen');
+    await page.press('s');
+    await expectCanvas(page, nativeFrame('s'), 'the new run takes keys');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   // --- every failure said on the page --------------------------------------------------
   test('a context the browser holds back: the demo goes on by the clock, says so, and the next gesture brings the sound', async () => {
     const { page, errors } = await openPage('', {

@@ -180,7 +180,8 @@ async function start(cpu, speaker) {
         let timer = 0;
         const done = () => {
           clearTimeout(timer);
-          output.wake = me.wake = null;
+          if (output.wake === done) output.wake = null;
+          if (me.wake === done) me.wake = null;
           if (me.abandoned) return;
           if (pause.paused) pause.resume = done;
           else resolve();

@@ -79,6 +79,7 @@ class Sound {
     this.connected = false; // the demo's worker has a port to the worklet
     this.hidden = false; // suspended by the page while the tab is hidden
     this.sleeping = false; // suspended by the page while the demo has nothing to play
+    this.quiet = false; // the demo said it has nothing to play, and no key or sound came since
     this.waiting = new Map();
     this.failure = noSoundReason();
   }
@@ -195,13 +196,15 @@ class Sound {
       this.waking = false;
       this.stateChanged();
     }
-    if (!this.quickWake || !this.connected || this.hidden || this.context.state !== 'running') return;
+    // The demo may have made a sound or had a key meanwhile.
+    if (!this.quiet || !this.quickWake || !this.connected || this.hidden || this.context.state !== 'running') return;
     this.sleeping = true;
     this.suspended = this.context.suspend().catch(() => {});
   }
   // Resumes once the suspension is through (a resume while it is pending may be lost), and
   // once more if the context did not come back.
   async wake() {
+    this.quiet = false;
     if (!this.sleeping) return;
     this.sleeping = false;
     this.waking = true;
@@ -422,6 +425,7 @@ function demoMessage(m) {
     frames.get(m.id)?.(m);
     frames.delete(m.id);
   } else if (m.type === 'quiet') {
+    sound.quiet = true;
     sound.sleep();
   } else if (m.type === 'sound') {
     sound.wake();
