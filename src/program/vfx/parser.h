@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "program/vfx/program.h"
+#include "program/vfx/parsed_file.h"
 
 namespace vfx {
 
