@@ -76,16 +76,14 @@ class BlockFilter {
   void rest() { state_.fill(0); }
 
  private:
-  // Eight lanes: one 256-bit operation with AVX2, two 128-bit ones in the baseline code
-  // (SSE2, WebAssembly's SIMD), the same operations on every lane either way.
+  // Eight rows of a matrix column, one 256-bit vector for AVX2; the baseline code takes them
+  // as two 128-bit ones (SSE2, WebAssembly's SIMD), with the same operations on every row.
   using Vec = float __attribute__((vector_size(32)));
   static constexpr int kRows = kBlock + kStates;  // the block's outputs, then the next state
   static constexpr int kVecs = kRows / 8;
   static_assert(kRows % 8 == 0);
 
-  // The same step compiled for the baseline instruction set and, on x86-64, for AVX2.
-  template <class Lanes>
-  static void step_blocks(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset);
+  // The same step for the baseline instruction set and, on x86-64, for AVX2 and AVX-512.
   static void run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset);
 #if defined(__x86_64__)
   [[gnu::target("avx2")]] static void run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks,

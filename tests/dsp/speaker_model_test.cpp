@@ -337,7 +337,8 @@ TEST(SpeakerStage, ClippingIsClampedAndCounted) {
 }
 
 // The AVX-512, AVX2 and baseline code of the block step give the same bits, clamping
-// included (each where the processor has it).
+// included (each where the processor has it); the baseline's calls of one to four blocks
+// take both its paths, blocks two at a time and one alone.
 TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
   std::vector<float> in = square_tone(149);
   const std::vector<float> low = square_tone(11'932);
@@ -350,8 +351,12 @@ TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
     baseline.set_gain(8);
     baseline.use_baseline();
     std::vector<float> a(in.size()), b(in.size());
-    best.run(in.data(), a.data(), in.size() / dsp::BlockFilter::kBlock);
-    baseline.run(in.data(), b.data(), in.size() / dsp::BlockFilter::kBlock);
+    const std::size_t blocks = in.size() / dsp::BlockFilter::kBlock;
+    best.run(in.data(), a.data(), blocks);
+    for (std::size_t at = 0, n = 1; at < blocks; at += n, n = n % 4 + 1) {
+      const std::size_t offset = at * dsp::BlockFilter::kBlock;
+      baseline.run(in.data() + offset, b.data() + offset, std::min(n, blocks - at));
+    }
     EXPECT_GT(best.clipped(), 0u);
     EXPECT_EQ(best.clipped(), baseline.clipped());
     EXPECT_EQ(bits_of(a), bits_of(b)) << dsp::name_of(model);
@@ -361,7 +366,7 @@ TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
       avx2.set_gain(8);
       avx2.use_avx2();
       std::vector<float> c(in.size());
-      avx2.run(in.data(), c.data(), in.size() / dsp::BlockFilter::kBlock);
+      avx2.run(in.data(), c.data(), blocks);
       EXPECT_EQ(bits_of(c), bits_of(b)) << dsp::name_of(model);
       EXPECT_EQ(avx2.clipped(), baseline.clipped());
     }
