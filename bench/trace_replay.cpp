@@ -2,8 +2,8 @@
 // Full traces of the catalogue's routines in both text forms: their size, and how fast each
 // replays to sound (the reader, the machine and the cone's synthesis, as `vornaby replay`
 // does, without the file) on one core, in times real time, best of several runs. The
-// reading alone (a repeat as one step) is timed apart. Prints one line per routine and the
-// totals.
+// reading alone (a repeat as one step) is timed apart. Prints one line per routine, the ten
+// that replay slowest in today's form, and the totals with the slowest.
 //
 //   trace_replay [runs [NAME...]]     (default 3 runs, every routine)
 #include <algorithm>
@@ -85,9 +85,15 @@ int main(int argc, char** argv) {
 
   std::printf("%-14s %9s | %12s %9s | %11s %9s %9s\n", "routine", "sound s", "every line B", "replay x",
               "repeats B", "replay x", "read x");
-  double sound = 0, old_seconds = 0, new_seconds = 0, worst = 1e30;
+  struct Row {
+    const char* name;
+    double sound;
+    std::size_t bytes;
+    double times;
+  };
+  std::vector<Row> rows;
+  double sound = 0, old_seconds = 0, new_seconds = 0;
   std::size_t old_bytes = 0, new_bytes = 0;
-  std::string worst_name;
   for (const effects::Item* item : items) {
     const std::string every_line = full_trace(item->routine, pc::TraceWriter::Form::every_line);
     const std::string repeats = full_trace(item->routine, pc::TraceWriter::Form::repeats);
@@ -104,15 +110,19 @@ int main(int argc, char** argv) {
     new_seconds += new_s;
     old_bytes += every_line.size();
     new_bytes += repeats.size();
-    if (length > 0 && length / new_s < worst) {
-      worst = length / new_s;
-      worst_name = item->routine_name;
-    }
+    if (length > 0) rows.push_back({item->routine_name, length, repeats.size(), length / new_s});
   }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.times < b.times; });
+  std::printf("slowest with repeats:");
+  for (std::size_t i = 0; i < std::min<std::size_t>(10, rows.size()); ++i)
+    std::printf("%s %s %.0f x (%.0f kB)", i == 0 ? "" : ",", rows[i].name, rows[i].times,
+                static_cast<double>(rows[i].bytes) / 1e3);
+  std::printf("\n");
   std::printf(
       "all %zu: %.1f s of sound; every line %.1f MB, %.0f x real time; repeats %.2f MB, %.0f x; "
       "slowest %s at %.0f x\n",
       items.size(), sound, static_cast<double>(old_bytes) / 1e6, sound / old_seconds,
-      static_cast<double>(new_bytes) / 1e6, sound / new_seconds, worst_name.c_str(), worst);
+      static_cast<double>(new_bytes) / 1e6, sound / new_seconds, rows.empty() ? "-" : rows.front().name,
+      rows.empty() ? 0.0 : rows.front().times);
   return 0;
 }

@@ -3,7 +3,9 @@
 // line naming the line; one it takes has a single end event, last, times that never go back
 // and operands in range, reads back the same after the trace writer in either form (the
 // values of reads in repeats aside), and (when short) replays through the machine and the
-// synthesis to as many finite samples as it lasts, the same samples from the writer's repeats.
+// synthesis to as many finite samples as it lasts: the same samples read a step at a time
+// (repeats run as blocks with their copies' values) as an event at a time, and the same from
+// the writer's repeats.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +21,8 @@
 
 namespace {
 
-// Past this many events a trace is checked no further than its reading: a repeat line costs
-// the reader nothing whatever its count, but every copy costs the checks below.
+// Past this many events a trace is read no further and checked no more: a repeat line costs
+// the reader little whatever its count, but every copy costs the checks below.
 constexpr std::uint64_t kMostEvents = 100'000;
 
 [[noreturn]] void broken(const std::string& what, const std::string& text) {
@@ -51,18 +53,29 @@ pc::ParsedTrace read_back(const std::string& again, const std::string& text) {
   }
 }
 
+struct Checking final : dsp::SampleSink {
+  const std::string& text;
+  std::vector<float> samples;
+  explicit Checking(const std::string& t) : text(t) {}
+  void write(std::span<const float> s) override {
+    for (float v : s)
+      if (!std::isfinite(v)) broken("a sample that is not a number", text);
+    samples.insert(samples.end(), s.begin(), s.end());
+  }
+};
+
 std::vector<float> samples(const pc::ParsedTrace& t, const std::string& text) {
-  struct Checking final : dsp::SampleSink {
-    const std::string& text;
-    std::vector<float> samples;
-    explicit Checking(const std::string& t) : text(t) {}
-    void write(std::span<const float> s) override {
-      for (float v : s)
-        if (!std::isfinite(v)) broken("a sample that is not a number", text);
-      samples.insert(samples.end(), s.begin(), s.end());
-    }
-  } checking(text);
+  Checking checking(text);
   session::render_trace(t, checking);
+  return std::move(checking.samples);
+}
+
+// As replay reads it: a step at a time.
+std::vector<float> streamed(const std::string& trace, const std::string& text) {
+  Checking checking(text);
+  std::istringstream in(trace);
+  pc::TraceReader reader(in);
+  session::render_trace(reader, checking);
   return std::move(checking.samples);
 }
 
@@ -95,6 +108,7 @@ void check(const pc::ParsedTrace& t, const std::string& text) {
   const std::uint64_t due = end / pc::kUnitsPerSample48k;
   if (sound.size() + 1 < due || sound.size() > due + 1)
     broken(std::to_string(sound.size()) + " samples for " + std::to_string(due) + " samples' time", text);
+  if (streamed(text, text) != sound) broken("the steps replay to other samples than the events", text);
   if (samples(repeats, text) != sound) broken("the writer's repeats replay to other samples", text);
 }
 
@@ -106,7 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     std::istringstream in(text);
     pc::TraceReader reader(in);
-    for (pc::TraceStep step; reader.next(step);)
+    // A repeat under a clock other than the machine's comes a copy at a time, so one line can
+    // stand for more steps than a run has time for: reading stops once the trace is past
+    // checking.
+    for (pc::TraceStep step; events <= kMostEvents && reader.next(step);)
       events += std::min<std::uint64_t>(step.copies, kMostEvents + 1) * step.block.size();
   } catch (const pc::TraceFormatError& e) {
     const std::string what = e.what();

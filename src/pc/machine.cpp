@@ -75,7 +75,7 @@ void Machine::idle_until(VTime t) {
   while (now_ < t) advance(std::min(t, next_sync_) - now_);
 }
 
-void Machine::jump_to(VTime t) {
+void Machine::jump_through(VTime t) {
   if (host_ && !in_sync_)
     while (next_sync_ < t) jump_once(next_sync_);
   jump_once(t);

@@ -161,7 +161,15 @@ class Machine {
   void idle_until(VTime t);
   // Replay: the clock jumps to t with no CPU work, the host synced at every sync interval on
   // the way (so a jump of hours makes its sound a block at a time); devices act at exactly t.
-  void jump_to(VTime t);
+  // Inline: most jumps of a replay meet no interrupt and no sync point.
+  [[gnu::always_inline]] void jump_to(VTime t) {
+    const VTime to = std::max(now_, t);
+    if (to < next_event_) {
+      now_ = to;
+      return;
+    }
+    jump_through(t);
+  }
   [[gnu::always_inline]] std::uint8_t bus_in(std::uint16_t port) {
     if (port == kSystemPort) return read_system_port();
     if (port >= kPitPort && port <= kPitPort + 3) return pit_.read(now_, port - kPitPort);
@@ -216,6 +224,7 @@ class Machine {
   void advance_to(VTime target);
   void update_next_event() { next_event_ = next_irq0_ < next_sync_ ? next_irq0_ : next_sync_; }
   void run_sync();
+  void jump_through(VTime t);
   void jump_once(VTime t);
   void service_irq0();
   void service_irq1();

@@ -2,6 +2,9 @@
 // A trace played into a machine: its accesses at their times, a repeated timer reading once.
 #include "pc/replay.h"
 
+#include <algorithm>
+#include <array>
+
 namespace pc {
 
 namespace {
@@ -60,8 +63,23 @@ VTime replay(const ParsedTrace& trace, Machine& machine) {
 
 VTime replay(TraceReader& trace, Machine& machine) {
   const VTime origin = machine.now();
+  std::array<TraceEvent, TraceReader::kMaxRepeatLines> events;
   for (TraceStep step; trace.next(step);) {
     VTime start = origin + step.first;
+    const bool outs_change =
+        std::any_of(step.changed.begin(), step.changed.end(),
+                    [&step](std::uint8_t line) { return step.block[line].type == TraceEvent::Type::out; });
+    if (outs_change) {
+      // The block with each copy's values: its shape is run as it stands, its values given.
+      std::copy(step.block.begin(), step.block.end(), events.begin());
+      const std::size_t changed = step.changed.size();
+      const auto copies = static_cast<std::size_t>(step.copies);  // as many as its values hold
+      for (std::size_t copy = 0; copy < copies; ++copy, start += step.period) {
+        take_values(step.changed, &step.values[copy * changed], events.data());
+        for (std::size_t i = 0; i < step.block.size(); ++i) act(events[i], start + events[i].time, machine);
+      }
+      continue;
+    }
     const std::uint64_t copies =
         step.copies > 1 && copies_change_nothing(step.block, machine) ? 1 : step.copies;
     for (std::uint64_t copy = 0; copy < copies; ++copy, start += step.period)

@@ -3,14 +3,26 @@
 #include "pc/text_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pc {
 
 const char* first_control(std::string_view text) {
-  for (const char& c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F) return &c;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  // Eight bytes at a time while none of them is below 0x20 or DEL: the lines of a trace are
+  // long runs of digits and letters, a tab or a carriage return the rare byte looked at alone.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  for (std::uint64_t word = 0; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    const std::uint64_t below_space = (word - 0x20 * kOnes) & ~word & kHighs;
+    const std::uint64_t del = ((word ^ 0x7F * kOnes) - kOnes) & ~(word ^ 0x7F * kOnes) & kHighs;
+    if (below_space | del) break;
+  }
+  for (; p != end; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F) return p;
   }
   return nullptr;
 }

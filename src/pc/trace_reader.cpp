@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text form of a trace as it is read: the writer's lines straight, any other by its
-// words, repeats as steps of copies.
+// words (repeats and their values are trace_repeats.cpp).
 #include "pc/trace_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -15,17 +16,19 @@ namespace {
 
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+constexpr const char* kExpectedHeader = "expected the header 'vornaby-trace 3' (or 2, or 1)";
+
+}  // namespace
+
 // A word of the input as an error line shows it: bytes a terminal would act on become '?',
 // and a long word is cut.
-std::string shown(std::string_view word) {
+std::string TraceReader::shown(std::string_view word) {
   constexpr std::size_t kMax = 24;
   std::string s;
   for (char c : word.substr(0, kMax)) s += c >= 0x20 && c <= 0x7E ? c : '?';
   if (word.size() > kMax) s += "...";
   return s;
 }
-
-}  // namespace
 
 void TraceReader::fail(const std::string& why) const {
   throw TraceFormatError("line " + std::to_string(number_) + ": " + why);
@@ -51,6 +54,7 @@ void TraceReader::not_text(unsigned char byte) const {
 // The line's words, once it is known to be text.
 void TraceReader::words_of(std::string_view line) {
   if (const char* bad = first_control(line)) not_text(static_cast<unsigned char>(*bad));
+  line_ = line;
   split(line);
 }
 
@@ -199,8 +203,8 @@ void TraceReader::split(std::string_view line) {
 }
 
 bool TraceReader::next(TraceStep& step) {
-  if (copies_.left > 0) {
-    next_copy(step);
+  if (repeat_.done < repeat_.count) {
+    next_copies(step);
     return true;
   }
   if (ended_) return false;
@@ -217,16 +221,17 @@ bool TraceReader::next(TraceStep& step) {
       line.event.time = virtual_time(t, text.substr(0, digits));
       copy_[0] = line.event;
       copy_[0].time = 0;
-      step = {.block = {copy_.data(), 1}, .copies = 1, .first = line.event.time, .period = 0};
+      step = {.block = {copy_.data(), 1}, .first = line.event.time};
       ++recent_count_;
       return true;
     }
     words_of(text);
     if (is_comment()) continue;
     if (version_ == 0) {
-      if (words_ != 2 || word_[0] != "vornaby-trace" || (word_[1] != "1" && word_[1] != "2"))
-        fail("expected the header 'vornaby-trace 2' (or 1)");
-      version_ = word_[1] == "2" ? 2 : 1;
+      if (words_ != 2 || word_[0] != "vornaby-trace" || word_[1].size() != 1 || word_[1][0] < '1' ||
+          word_[1][0] > '3')
+        fail(kExpectedHeader);
+      version_ = word_[1][0] - '0';
       continue;
     }
     if (word_[0] == "clock") {
@@ -237,6 +242,7 @@ bool TraceReader::next(TraceStep& step) {
       continue;
     }
     if (clock_ == 0) fail("expected 'clock RATE' before the first event");
+    if (word_[0] == "values") fail("'values' with no repeat before them that lists values");
     if (words_ < 2) fail("expected 'TIME WORD ...'");
     t = number(word_[0], "time");
     if (t < last_)
@@ -252,14 +258,14 @@ bool TraceReader::next(TraceStep& step) {
     parse_event(line.event, line.name);
     copy_[0] = line.event;
     copy_[0].time = 0;
-    step = {.block = {copy_.data(), 1}, .copies = 1, .first = line.event.time, .period = 0};
+    step = {.block = {copy_.data(), 1}, .first = line.event.time};
     if (line.event.type == TraceEvent::Type::end)
       ended();
     else
       ++recent_count_;
     return true;
   }
-  if (version_ == 0) fail("empty trace: expected the header 'vornaby-trace 2' (or 1)");
+  if (version_ == 0) fail(std::string("empty trace: ") + kExpectedHeader);
   ++number_;
   fail("missing 'end'");
 }
@@ -271,7 +277,16 @@ bool TraceReader::next(TraceEvent& e) {
     step_copy_ = 0;
     step_event_ = 0;
   }
-  e = step_.block[step_event_];
+  if (step_.changed.empty()) {
+    e = step_.block[step_event_];
+  } else {
+    if (step_event_ == 0) {
+      std::copy(step_.block.begin(), step_.block.end(), step_events_.begin());
+      take_values(step_.changed, &step_.values[static_cast<std::size_t>(step_copy_) * step_.changed.size()],
+                  step_events_.data());
+    }
+    e = step_events_[step_event_];
+  }
   e.time += step_.first + step_copy_ * step_.period;
   if (++step_event_ == step_.block.size()) {
     step_event_ = 0;
@@ -361,60 +376,6 @@ void TraceReader::parse_event(TraceEvent& e, std::string& name) {
     why += shown(word);
     fail(why);
   }
-}
-
-// `T repeat LINES COUNT PERIOD`: the last LINES event lines again COUNT times, the first copy
-// from T on and each next one PERIOD later, their times apart as the lines' are.
-void TraceReader::start_repeat(std::uint64_t at, TraceStep& step) {
-  if (version_ < 2) fail("'repeat' needs the header 'vornaby-trace 2'");
-  arity(3, false);
-  const auto lines = static_cast<std::size_t>(bounded(word_[2], "line count", kMaxRepeatLines));
-  if (lines == 0) fail("a repeat takes 1 to " + std::to_string(kMaxRepeatLines) + " lines");
-  if (lines > recent_count_)
-    fail("repeat of " + std::to_string(lines) + " lines after " + std::to_string(recent_count_) +
-         " event lines (since the start or the last repeat)");
-  const std::uint64_t copies = bounded(word_[3], "repeat count", 0xFFFFFFFF);
-  if (copies == 0) fail("repeat count 0: a repeat makes 1 copy or more");
-  const std::uint64_t period = number(word_[4], "period");
-  for (std::size_t i = 0; i < lines; ++i) {
-    Line& line = block_[i];
-    line = recent_[(recent_count_ - lines + i) % kMaxRepeatLines];
-    if (line.event.type == TraceEvent::Type::mark) line.event.name = line.name.c_str();
-  }
-  const std::uint64_t span = block_[lines - 1].at - block_[0].at;
-  if (period == 0) fail("period 0: each copy comes later than the one before");
-  if (period < span)
-    fail("period " + std::string(word_[4]) + " is shorter than the " + std::to_string(span) +
-         " units its lines take");
-  const unsigned __int128 last =
-      static_cast<unsigned __int128>(at) + static_cast<unsigned __int128>(copies - 1) * period + span;
-  if (last > std::numeric_limits<std::uint64_t>::max())
-    fail("the repeat ends past the end of the virtual clock (about 30 years)");
-  virtual_time(static_cast<std::uint64_t>(last), "of its last copy");
-  last_ = static_cast<std::uint64_t>(last);
-  recent_count_ = 0;
-  if (clock_ == kUnitsPerSecond) {
-    // Trace times are virtual times: every copy lies the period after the one before.
-    for (std::size_t i = 0; i < lines; ++i) {
-      copy_[i] = block_[i].event;
-      copy_[i].time = block_[i].at - block_[0].at;
-    }
-    step = {.block = {copy_.data(), lines}, .copies = copies, .first = at, .period = period};
-    return;
-  }
-  copies_ = {.lines = lines, .left = copies, .start = at, .period = period};
-  next_copy(step);
-}
-
-void TraceReader::next_copy(TraceStep& step) {
-  const VTime start = virtual_time(copies_.start, {});
-  for (std::size_t i = 0; i < copies_.lines; ++i) {
-    copy_[i] = block_[i].event;
-    copy_[i].time = virtual_time(copies_.start + (block_[i].at - block_[0].at), {}) - start;
-  }
-  step = {.block = {copy_.data(), copies_.lines}, .copies = 1, .first = start, .period = 0};
-  copies_.start += copies_.period;
-  --copies_.left;
 }
 
 ParsedTrace read_trace(std::istream& in) {

@@ -371,8 +371,9 @@ TEST(Commands, HeadlessEndsWithTheDemosStatusOr3WhenTheKeysRunOut) {
 }
 
 // What trace --full writes, replay turns into the very file render writes: for a poll-timed
-// effect, one whose polls an interrupt breaks, a count-down-timed one and one the BIOS clock
-// times, under both speaker models that differ.
+// effect, one whose polls an interrupt breaks, a count-down-timed one, one the BIOS clock
+// times, a glide (its divisors stepped) and one that changes its tone at every wait of no
+// length (its divisors listed), under both speaker models that differ.
 TEST(Commands, AFullTraceReplaysToTheBytesOfTheRender) {
   const fs::path dir = fs::temp_directory_path() / ("vornaby-cli-replay-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -380,7 +381,7 @@ TEST(Commands, AFullTraceReplaysToTheBytesOfTheRender) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  for (const char* name : {"swanson", "delicious", "fart", "ringing"}) {
+  for (const char* name : {"swanson", "delicious", "fart", "ringing", "siren", "temper"}) {
     for (const char* speaker : {"cone", "ideal"}) {
       const fs::path trace = dir / (std::string(name) + ".trace");
       const fs::path replayed = dir / "replayed.wav", rendered = dir / "rendered.wav";
@@ -390,7 +391,7 @@ TEST(Commands, AFullTraceReplaysToTheBytesOfTheRender) {
       ASSERT_EQ(vornaby(std::string("render ") + name + opts + rendered.string()).status, 0) << name;
       EXPECT_GT(fs::file_size(rendered), 2000u) << name;
       EXPECT_TRUE(bytes(replayed) == bytes(rendered)) << name << " " << speaker;
-      EXPECT_EQ(bytes(trace).rfind("vornaby-trace 2\n", 0), 0u) << name;
+      EXPECT_EQ(bytes(trace).rfind("vornaby-trace 3\n", 0), 0u) << name;
     }
   }
   fs::remove_all(dir);

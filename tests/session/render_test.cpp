@@ -60,20 +60,39 @@ std::string full_trace(effects::Routine routine, pc::TraceWriter::Form form) {
 
 // Rendering a run and replaying its recorded trace give the same samples, bit for bit, for
 // effects timed by the timer's polls, by count-downs, by waits of no length, by the BIOS
-// clock and by the console's bell; the polls' repeats take a tenth of the text or less.
+// clock and by the console's bell, and for glides of one divisor and of two in turn; the
+// repeats take a tenth of the text or less where the polls or the passes repeat.
 TEST(RenderTrace, ReplayOfARecordedRunGivesTheRunsSamples) {
-  for (const char* name : {"swanson", "arcade1", "tender", "ringing", "beep3"}) {
-    const effects::Item* item = effects::find_item(name);
-    ASSERT_TRUE(item && item->routine) << name;
+  struct Run {
+    const char* name;
+    bool compact;       // a tenth of the text with every line, or less
+    const char* words;  // on a repeat line of its trace
+  };
+  const Run runs[] = {
+      {"swanson", true, " repeat 5 "},
+      {"arcade1", false, nullptr},
+      {"tender", true, " list 1-2 step 14 +5\n"},
+      {"ringing", true, nullptr},
+      {"beep3", false, nullptr},
+      {"siren", true, " step 1-2 -1 list 4\n"},
+      {"wars", true, " list 1-2 list 4\n"},
+      {"illume", true, " list 1-2 step 18 +5\n"},
+  };
+  for (const Run& run : runs) {
+    const effects::Item* item = effects::find_item(run.name);
+    ASSERT_TRUE(item && item->routine) << run.name;
     const std::vector<float> direct = session::render_routine(item->routine);
     const std::string text = full_trace(item->routine, pc::TraceWriter::Form::repeats);
     const std::vector<float> replayed = render(parse(text));
-    ASSERT_EQ(replayed.size(), direct.size()) << name;
-    EXPECT_TRUE(replayed == direct) << name;
-    EXPECT_GT(testing_support::rms(direct), 0.01) << name;
-    if (std::string_view(name) == "swanson" || std::string_view(name) == "ringing") {
+    ASSERT_EQ(replayed.size(), direct.size()) << run.name;
+    EXPECT_TRUE(replayed == direct) << run.name;
+    EXPECT_GT(testing_support::rms(direct), 0.01) << run.name;
+    if (run.compact) {
       EXPECT_LE(text.size() * 10, full_trace(item->routine, pc::TraceWriter::Form::every_line).size())
-          << name;
+          << run.name;
+    }
+    if (run.words) {
+      EXPECT_NE(text.find(run.words), std::string::npos) << run.name;
     }
   }
 }
