@@ -4,7 +4,8 @@
 // of one build together, and the copy answers when the network does not.
 const kCache = 'vornaby-site';
 const kFiles = ['./', 'index.html', 'page.mjs', 'demo-worker.mjs', 'catalogue-worker.mjs', 'module.mjs',
-  'spectrogram.mjs', 'worklet.js', 'vornaby.js', 'vornaby.wasm', 'manifest.webmanifest', 'icon.svg'];
+  'spectrogram.mjs', 'worklet.js', 'vornaby.js', 'vornaby.wasm',
+  'vornaby-render.js', 'vornaby-render.wasm', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
