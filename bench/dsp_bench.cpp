@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times the sound's hot loops one at a time on steady tones, best of many runs: the
 // band-limited steps of the edges, the synthesis of the level, the speaker stage's block step
-// and the whole stage under the cone, and the conversion to 16 bits. Built natively and by
+// and the whole stage under the cone (in one call, and a sync's 5 ms a call as a render
+// makes them), and the conversion to 16 bits. Built natively and by
 // the web build (run it with node), so that the two can be set side by side, loop by loop.
 #include <algorithm>
 #include <chrono>
@@ -81,12 +82,27 @@ int main() {
   dsp::BlockFilter filter(dsp::biquads_of(dsp::design_of(dsp::SpeakerModel::cone), dsp::kSampleRate));
   print_best("block_step", blocks * dsp::BlockFilter::kBlock, "a sample",
              [&] { filter.run(tone.data(), filtered.data(), blocks); });
+  // A sync's 5 ms a call, as a render runs it: each call takes the matrix in again.
+  constexpr std::size_t kSync = dsp::kSampleRate / 200;
+  constexpr std::size_t kSyncBlocks = kSync / dsp::BlockFilter::kBlock;
+  print_best("block_step/5ms", blocks * dsp::BlockFilter::kBlock, "a sample", [&] {
+    for (std::size_t b = 0; b < blocks; b += kSyncBlocks)
+      filter.run(tone.data() + b * dsp::BlockFilter::kBlock, filtered.data() + b * dsp::BlockFilter::kBlock,
+                 std::min(kSyncBlocks, blocks - b));
+  });
   std::vector<float> heard;
   heard.reserve(tone.size() + dsp::SpeakerStage::kMaxTail + dsp::BlockFilter::kBlock);
   print_best("cone_stage", tone.size(), "a sample", [&] {
     heard.clear();
     dsp::SpeakerStage stage(dsp::SpeakerModel::cone);
     stage.process(tone, heard);
+    stage.finish(heard);
+  });
+  print_best("cone_stage/5ms", tone.size(), "a sample", [&] {
+    heard.clear();
+    dsp::SpeakerStage stage(dsp::SpeakerModel::cone);
+    for (std::size_t i = 0; i < tone.size(); i += kSync)
+      stage.process(std::span(tone).subspan(i, std::min(kSync, tone.size() - i)), heard);
     stage.finish(heard);
   });
   std::vector<std::int16_t> pcm(heard.size());

@@ -191,9 +191,13 @@ void BlockFilter::set_gain(double gain) {
 // the same multiplies and adds on every row in the same order as the AVX2 code. The matrix is
 // taken into locals first, so that the compiler knows that the outputs do not change it; the
 // state stays in the vectors of the last block's rows 8 to 15 and goes to the next block as
-// broadcast lanes, where a store and a reload of it would wait on the store.
-void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks,
-                               float offset) {
+// broadcast lanes, where a store and a reload of it would wait on the store. Taking the
+// matrix in costs as much as a few blocks, so a run of zeros until the filter rests goes in
+// one call too (kUntilRest: a block at a time, the bound checked after each), not a call a
+// block; it returns the blocks it ran.
+template <bool kUntilRest>
+std::size_t BlockFilter::step_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks,
+                                       float offset, double rest_bound) {
   static_assert(kRows == 16 && kBlock == 10);
   const auto* input = reinterpret_cast<const float(*)[kRows]>(f.input_);
   const auto* from_state = reinterpret_cast<const float(*)[kRows]>(f.from_state_);
@@ -232,9 +236,22 @@ void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std:
     rows8 = acc[2];
     rows12 = acc[3];
   };
+  std::size_t b = 0;
+  bool rested = false;
+  if constexpr (kUntilRest) {
+    while (b < blocks && !rested) {
+      Quad acc[kQuads];
+#pragma GCC unroll 4
+      for (int q = 0; q < kQuads; ++q) acc[q] = inputs(in, q);
+      finish(acc, out);
+      out += kBlock;
+      ++b;
+      rested = f.bound_of({rows8[2], rows8[3], rows12[0], rows12[1], rows12[2], rows12[3]}) < rest_bound;
+    }
+    blocks = b;
+  }
   // Two blocks at a time: the second's inputs do not wait on the first, and each coefficient
   // taken serves both.
-  std::size_t b = 0;
   for (; b + 2 <= blocks; b += 2, in += 2 * kBlock, out += 2 * kBlock) {
     Quad first[kQuads], second[kQuads];
 #pragma GCC unroll 4
@@ -256,6 +273,26 @@ void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std:
   out -= blocks * kBlock;
   // Clamped in a pass of its own, over what is still in the cache.
   f.clipped_ += clamp_counting(out, blocks * kBlock);
+  if (rested) f.rest();
+  return blocks;
+}
+
+void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks,
+                               float offset) {
+  step_portable<false>(f, in, out, blocks, offset, 0);
+}
+
+std::size_t BlockFilter::run_zeros(float* out, std::size_t blocks, double rest_bound) {
+  static constexpr float kZeros[kBlock] = {};
+  if (run_ == run_portable) return step_portable<true>(*this, kZeros, out, blocks, 0, rest_bound);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    run_(*this, kZeros, out + b * kBlock, 1, 0);
+    if (bound() < rest_bound) {
+      rest();
+      return b + 1;
+    }
+  }
+  return blocks;
 }
 
 #if defined(__x86_64__)
@@ -328,9 +365,9 @@ void BlockFilter::hold(float level) {
   for (int i = 0; i < kStates; ++i) state_[i] -= level * settled_[i];
 }
 
-double BlockFilter::bound() const {
+double BlockFilter::bound_of(const std::array<float, kStates>& state) const {
   double largest = 0;
-  for (float s : state_) largest = std::max(largest, double{std::fabs(s)});
+  for (float s : state) largest = std::max(largest, double{std::fabs(s)});
   return gain_ * state_gain_ * largest;
 }
 

@@ -76,7 +76,9 @@ class SpeakerStage {
   static constexpr std::size_t kBlock = BlockFilter::kBlock;
 
   void run_blocks(const float* in, std::size_t blocks, std::vector<float>& out);
-  void run_quiet_block(float* out);
+  // Quiet blocks at the reference level: zeros through the filter until it rests, then
+  // zeros.
+  void run_quiet_blocks(float* out, std::size_t blocks);
   // Whether a block can skip the filter: it holds the reference level, or another level
   // long enough to become the reference.
   bool quiet(const float* block);
