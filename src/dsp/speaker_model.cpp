@@ -151,12 +151,12 @@ void SpeakerStage::process(std::span<const float> in, std::vector<float>& out) {
   }
   last_ = in.back();
   if (pending_count_ > 0) {
-    const std::size_t n = std::min(kBlock - pending_count_, in.size());
-    std::copy_n(in.begin(), n, pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_));
-    pending_count_ += n;
-    in = in.subspan(n);
-    if (pending_count_ < kBlock) return;
-    run_blocks(pending_.data(), 1, out);
+    // What is held back and the input, in one piece: the same blocks in one call, where the
+    // first alone would be a call of its own (on the baseline code a call takes the
+    // filter's matrix in again, as long as a few blocks take).
+    joined_.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_));
+    joined_.insert(joined_.end(), in.begin(), in.end());
+    in = joined_;
     pending_count_ = 0;
   }
   const std::size_t blocks = in.size() / kBlock;

@@ -91,9 +91,10 @@ class SpeakerStage {
   float gain_ = 1;  // ideal only: the filter's gain is in its matrix
   std::array<float, kBlock> pending_{};
   std::size_t pending_count_ = 0;
-  float last_ = 0;        // the last input sample: the level the speaker is left at
-  float reference_ = 0;   // the level that the filter's rest stands for
-  float flat_level_ = 0;  // the level of the last flat blocks, and how many in a row
+  std::vector<float> joined_;  // what is held back and the input after it
+  float last_ = 0;             // the last input sample: the level the speaker is left at
+  float reference_ = 0;        // the level that the filter's rest stands for
+  float flat_level_ = 0;       // the level of the last flat blocks, and how many in a row
   int flat_blocks_ = 0;
   std::uint64_t clipped_ = 0;
 };
