@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop/buffered_file.h"
-#include "desktop/md5.h"
+#include "desktop/nettle_md5.h"
 #include "desktop/output_file.h"
 #include "dsp/flac_encoder.h"
 #include "dsp/sample_sink.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The page's picture of the screen: the four blink phases drawn once each and kept.
 #include "frontends/web/frame_view.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The page's key names and modifiers to the BIOS key codes of a PC keyboard.
 #include "frontends/web/keys.h"
 
 #include <optional>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A render's samples as the bytes of a WAV or FLAC file, as the native writers lay them out.
 #include "frontends/web/sound_file.h"
 
 #include <cstring>
@@ -6,7 +7,7 @@
 #include "dsp/flac_encoder.h"
 #include "dsp/format.h"
 #include "dsp/pcm16.h"
-#include "frontends/web/md5.h"
+#include "frontends/web/rfc1321_md5.h"
 
 namespace web {
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The browser host: samples to the page's worklet, pacing by what it has played, keys in.
 #include "frontends/web/web_host.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "pc/vtime.h"
-#include "program/vfx/program.h"
+#include "program/vfx/parsed_file.h"
 
 namespace vfx {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "program/vfx/program.h"
+#include "program/vfx/parsed_file.h"
 
 namespace vfx {
 

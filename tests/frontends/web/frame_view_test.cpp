@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The page's picture: redrawn when the screen or a blink phase changes, and only then.
 #include "frontends/web/frame_view.h"
 
 #include <gtest/gtest.h>

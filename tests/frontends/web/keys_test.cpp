@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The page's keys: names and modifiers to BIOS codes, 0 where the BIOS has none.
 #include "frontends/web/keys.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The page's sound files and the MD5 they carry, checked against RFC 1321 and nettle.
 #include "frontends/web/sound_file.h"
 
 #include <gtest/gtest.h>
+#include <nettle/md5.h>
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "frontends/web/md5.h"
+#include "frontends/web/rfc1321_md5.h"
 
 namespace {
 
@@ -42,6 +45,22 @@ TEST(WebMd5, GivesTheDigestsOfTheRfc) {
 
 // The FLAC file's STREAMINFO: 4096-sample blocks, 48 kHz mono 16-bit, the count of samples
 // and the MD5 of the samples as 16-bit little-endian words.
+// The page has no nettle to ask, so its own MD5 must give nettle's digests: lengths across
+// several 64-byte blocks and every padding edge, of bytes of every value.
+TEST(WebMd5, GivesNettlesDigests) {
+  std::mt19937 random(1321);
+  for (std::size_t length = 0; length <= 300; ++length) {
+    std::vector<std::byte> bytes(length);
+    for (std::byte& b : bytes) b = static_cast<std::byte>(random() & 0xff);
+    md5_ctx ctx;
+    md5_init(&ctx);
+    md5_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    std::array<std::uint8_t, 16> expected{};
+    md5_digest(&ctx, expected.size(), expected.data());
+    EXPECT_EQ(hex(web::md5(bytes)), hex(expected)) << length << " bytes";
+  }
+}
+
 TEST(WebSoundFile, TheFlacFileCountsItsSamplesAndCarriesTheirMd5) {
   std::vector<float> samples(10'000);
   for (std::size_t i = 0; i < samples.size(); ++i)

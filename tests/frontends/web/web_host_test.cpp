@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The browser host over a fake page: pacing, rest, keys and the pictures handed over.
 #include "frontends/web/web_host.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frontends/web/md5.h"
+// MD5 as RFC 1321 gives it: four rounds of sixteen steps over each 64-byte block.
+#include "frontends/web/rfc1321_md5.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Md5 over nettle's md5_ctx.
-#include "desktop/md5.h"
+#include "desktop/nettle_md5.h"
 
 #include <nettle/md5.h>
 
