@@ -3,10 +3,10 @@
 // built without ASYNCIFY, which only the demo needs), as a fresh demo run meets them, and
 // makes their files and spectrograms, off the page's main thread.
 //
-// Messages from the page: {type: 'init'} once the demo's module is in, {type: 'render', id, pulldown, item, cpu,
-// speaker, file: 'wav' | 'flac' | null, picture: {width, height}}. To the page: {type:
-// 'catalogue', catalogue} once ready, {type: 'rendered', id, code (the sample count, or the
-// module's negative code), samples, file, picture, ms}, {type: 'error', message}.
+// Messages from the page: {type: 'init'} once the demo's module is in, {type: 'render', id,
+// pulldown, item, cpu, speaker, file: 'wav' | 'flac' | null, picture: {width, height}}. To the
+// page: {type: 'catalogue', catalogue} once ready, {type: 'rendered', id, code (the sample
+// count, or the module's negative code), samples, file, picture, ms}, {type: 'error', message}.
 import createVornabyRender from './vornaby-render.js';
 import { spectrogram } from './spectrogram.mjs';
 
