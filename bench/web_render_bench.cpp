@@ -3,12 +3,13 @@
 // on (as the page renders) and off (every polling iteration run). Built natively, and by the
 // web build with and without ASYNCIFY (run those with node), to show what the
 // instrumentation costs. With --catalogue, every routine as the page's catalogue renders it
-// (the cone speaker): its median time and a hash of its 16-bit samples, to compare the
-// builds' speed and bits.
+// (the cone speaker), or those named after it: its median time (after one render of each)
+// and a hash of its 16-bit samples, to compare the builds' speed and bits.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "dsp/pcm16.h"
@@ -50,15 +51,30 @@ std::uint64_t pcm16_hash(const std::vector<float>& samples) {
   return h;
 }
 
-int catalogue() {
+int catalogue(std::span<char*> names) {
   constexpr int kRuns = 5;
-  for (const effects::Item* item : effects::routine_items()) {
+  std::vector<const effects::Item*> items;
+  for (const char* name : names) {
+    const effects::Item* item = effects::find_item(name);
+    if (!item || !item->routine) {
+      std::fprintf(stderr, "no routine is named %s\n", name);
+      return 1;
+    }
+    items.push_back(item);
+  }
+  if (names.empty()) items = effects::routine_items();
+  const auto render = [](const effects::Item* item) {
+    return session::render_routine(item->routine, pc::default_cpu(), {.speaker = dsp::SpeakerModel::cone});
+  };
+  // Each once before the timing: a web engine compiles a module's functions by a quick tier
+  // first and by its optimizing one only once they have run for a while.
+  for (const effects::Item* item : items) render(item);
+  for (const effects::Item* item : items) {
     std::vector<double> ms;
     std::vector<float> samples;
     for (int run = 0; run < kRuns; ++run) {
       const auto start = std::chrono::steady_clock::now();
-      samples =
-          session::render_routine(item->routine, pc::default_cpu(), {.speaker = dsp::SpeakerModel::cone});
+      samples = render(item);
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
@@ -72,7 +88,8 @@ int catalogue() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--catalogue") == 0) return catalogue();
+  if (argc > 1 && std::strcmp(argv[1], "--catalogue") == 0)
+    return catalogue(std::span(argv + 2, static_cast<std::size_t>(argc - 2)));
   constexpr int kRuns = 21;
   for (const bool fast_forward : {true, false})
     for (const char* name : {"swanson", "arcade1", "ringing"}) {

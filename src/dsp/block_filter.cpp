@@ -20,36 +20,24 @@ constexpr int kRows = kBlock + kStates;
 
 using Matrix = std::array<std::array<double, kRows>, kRows>;
 
-// Eight lanes as two 128-bit vectors, for the baseline code (SSE2, WebAssembly's SIMD): the
-// same operation on every lane as BlockFilter::Vec, which compilers split badly themselves.
-struct Pair {
-  using Half = float __attribute__((vector_size(16)));
-  Half low, high;
+// Four rows of a matrix column, or of the block's outputs and state: the baseline code's
+// lanes (SSE2, WebAssembly's SIMD).
+using Quad = float __attribute__((vector_size(16)));
+constexpr int kQuads = kRows / 4;
 
-  friend Pair operator*(const Pair& a, float b) { return {a.low * b, a.high * b}; }
-  friend Pair operator+(const Pair& a, const Pair& b) { return {a.low + b.low, a.high + b.high}; }
-  Pair& operator+=(const Pair& b) { return *this = *this + b; }
-  float operator[](int lane) const { return lane < 4 ? low[lane] : high[lane - 4]; }
-};
+// Rows 4 q to 4 q + 3 of `column`; memcpy, not std::bit_cast, which the libc++ of Debian's
+// emscripten lacks, and no 256-bit vector passed by value outside AVX code.
+[[gnu::always_inline]] inline Quad quad(const float* column, int q) {
+  Quad v;
+  std::memcpy(&v, column + 4 * q, sizeof v);
+  return v;
+}
 
-// A matrix column's eight rows as the kernel's lanes; by reference where they are the same
-// type, so that no 256-bit vector is passed by value outside AVX code.
-using Vec8 = float __attribute__((vector_size(32)));
-template <class Lanes>
-struct Load;
-template <>
-struct Load<Vec8> {
-  static const Vec8& from(const Vec8& v) { return v; }
-};
-template <>
-struct Load<Pair> {
-  // memcpy, not std::bit_cast, which the libc++ of Debian's emscripten lacks.
-  static Pair from(const Vec8& v) {
-    Pair p;
-    std::memcpy(&p, &v, sizeof p);
-    return p;
-  }
-};
+// Lane i of v in every lane.
+template <int i>
+[[gnu::always_inline]] inline Quad broadcast(Quad v) {
+  return __builtin_shufflevector(v, v, i, i, i, i);
+}
 
 // One sample through the cascade in transposed direct form II, in double.
 double step(std::span<const Biquad> cascade, std::array<double, kStates>& s, double x) {
@@ -185,40 +173,6 @@ BlockFilter::BlockFilter(std::span<const Biquad> cascade) : run_(run_portable) {
   }
 }
 
-// Inlined into both run_portable and run_avx, each compiling it for its instruction set.
-template <class Lanes>
-[[gnu::always_inline]] inline void BlockFilter::step_blocks(BlockFilter& f, const float* in, float* out,
-                                                            std::size_t blocks, float offset) {
-  std::array<float, kStates> x = f.state_;
-  for (std::size_t b = 0; b < blocks; ++b, in += kBlock, out += kBlock) {
-    // Inputs first: they do not wait on the previous block. Rows of outputs before an
-    // input's own sample have zero coefficients and are left out a vector at a time. The
-    // offset goes first (-0 + y is y, so that no offset changes nothing).
-    Lanes acc[kVecs];
-    for (int r = 0; r < kVecs; ++r)
-      acc[r] = Load<Lanes>::from(f.input_sum_[r]) * -offset + Load<Lanes>::from(f.input_[0][r]) * in[0];
-    for (int l = 1; l < kBlock; ++l)
-      for (int r = l / 8; r < kVecs; ++r) acc[r] += Load<Lanes>::from(f.input_[l][r]) * in[l];
-    // The state as a tree of sums, so that the chain from one block's state to the next is
-    // one multiply and three adds.
-    for (int r = 0; r < kVecs; ++r) {
-      const Lanes left =
-          (acc[r] + Load<Lanes>::from(f.from_state_[0][r]) * x[0]) +
-          (Load<Lanes>::from(f.from_state_[1][r]) * x[1] + Load<Lanes>::from(f.from_state_[2][r]) * x[2]);
-      const Lanes right =
-          (Load<Lanes>::from(f.from_state_[3][r]) * x[3] + Load<Lanes>::from(f.from_state_[4][r]) * x[4]) +
-          Load<Lanes>::from(f.from_state_[5][r]) * x[5];
-      acc[r] = left + right;
-    }
-    for (int j = 0; j < kBlock; ++j) out[j] = acc[j / 8][j % 8];
-    for (int i = 0; i < kStates; ++i) x[i] = acc[(kBlock + i) / 8][(kBlock + i) % 8];
-  }
-  f.state_ = x;
-  out -= blocks * kBlock;
-  // Clamped in a pass of its own, over what is still in the cache.
-  f.clipped_ += clamp_counting(out, blocks * kBlock);
-}
-
 void BlockFilter::set_gain(double gain) {
   gain_ = gain;
   for (int c = 0; c < kRows; ++c) {
@@ -233,14 +187,142 @@ void BlockFilter::set_gain(double gain) {
   }
 }
 
+// The block step on four 128-bit vectors of four rows each (SSE2, WebAssembly's SIMD), with
+// the same multiplies and adds on every row in the same order as the AVX2 code. The matrix is
+// taken into locals first, so that the compiler knows that the outputs do not change it; the
+// state stays in the vectors of the last block's rows 8 to 15 and goes to the next block as
+// broadcast lanes, where a store and a reload of it would wait on the store. Taking the
+// matrix in costs as much as a few blocks, so a run of zeros until the filter rests goes in
+// one call too (kUntilRest: a block at a time, the bound checked after each), not a call a
+// block; it returns the blocks it ran.
+template <bool kUntilRest>
+std::size_t BlockFilter::step_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks,
+                                       float offset, double rest_bound) {
+  static_assert(kRows == 16 && kBlock == 10);
+  const auto* input = reinterpret_cast<const float(*)[kRows]>(f.input_);
+  const auto* from_state = reinterpret_cast<const float(*)[kRows]>(f.from_state_);
+  Quad m[kBlock][kQuads], s[kStates][kQuads], o[kQuads];  // inputs, states, offset
+  for (int q = 0; q < kQuads; ++q) {
+    for (int l = 0; l < kBlock; ++l) m[l][q] = quad(input[l], q);
+    for (int i = 0; i < kStates; ++i) s[i][q] = quad(from_state[i], q);
+    o[q] = quad(reinterpret_cast<const float*>(f.input_sum_), q) * -offset;
+  }
+  // Rows 8 to 11 and 12 to 15: the state is rows 10 to 15.
+  Quad rows8 = {0, 0, f.state_[0], f.state_[1]};
+  Quad rows12 = {f.state_[2], f.state_[3], f.state_[4], f.state_[5]};
+  // Rows 4 q on: the offset, then the inputs (8 and 9 only for rows 8 on, which the AVX2
+  // code's second vector holds).
+  const auto inputs = [&](const float* x, int q) {
+    Quad a = o[q] + m[0][q] * x[0];
+    for (int l = 1; l < kBlock; ++l)
+      if (l < 8 || q >= 2) a += m[l][q] * x[l];
+    return a;
+  };
+  // Then the state, as a tree of sums; the block's outputs stored, the next state kept.
+  const auto finish = [&](Quad(&acc)[kQuads], float* y) {
+    const Quad x[kStates] = {broadcast<2>(rows8),  broadcast<3>(rows8),  broadcast<0>(rows12),
+                             broadcast<1>(rows12), broadcast<2>(rows12), broadcast<3>(rows12)};
+#pragma GCC unroll 4
+    for (int q = 0; q < kQuads; ++q) {
+      const Quad left = (acc[q] + s[0][q] * x[0]) + (s[1][q] * x[1] + s[2][q] * x[2]);
+      const Quad right = (s[3][q] * x[3] + s[4][q] * x[4]) + s[5][q] * x[5];
+      acc[q] = left + right;
+    }
+    std::memcpy(y, &acc[0], sizeof acc[0]);
+    std::memcpy(y + 4, &acc[1], sizeof acc[1]);
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    const std::uint64_t outputs8 = reinterpret_cast<Halves>(acc[2])[0];  // rows 8 and 9
+    std::memcpy(y + 8, &outputs8, sizeof outputs8);
+    rows8 = acc[2];
+    rows12 = acc[3];
+  };
+  std::size_t b = 0;
+  bool rested = false;
+  if constexpr (kUntilRest) {
+    while (b < blocks && !rested) {
+      Quad acc[kQuads];
+#pragma GCC unroll 4
+      for (int q = 0; q < kQuads; ++q) acc[q] = inputs(in, q);
+      finish(acc, out);
+      out += kBlock;
+      ++b;
+      rested = f.bound_of({rows8[2], rows8[3], rows12[0], rows12[1], rows12[2], rows12[3]}) < rest_bound;
+    }
+    blocks = b;
+  }
+  // Two blocks at a time: the second's inputs do not wait on the first, and each coefficient
+  // taken serves both.
+  for (; b + 2 <= blocks; b += 2, in += 2 * kBlock, out += 2 * kBlock) {
+    Quad first[kQuads], second[kQuads];
+#pragma GCC unroll 4
+    for (int q = 0; q < kQuads; ++q) {
+      first[q] = inputs(in, q);
+      second[q] = inputs(in + kBlock, q);
+    }
+    finish(first, out);
+    finish(second, out + kBlock);
+  }
+  if (b < blocks) {
+    Quad acc[kQuads];
+#pragma GCC unroll 4
+    for (int q = 0; q < kQuads; ++q) acc[q] = inputs(in, q);
+    finish(acc, out);
+    out += kBlock;
+  }
+  for (int i = 0; i < kStates; ++i) f.state_[i] = i < 2 ? rows8[2 + i] : rows12[i - 2];
+  out -= blocks * kBlock;
+  // Clamped in a pass of its own, over what is still in the cache.
+  f.clipped_ += clamp_counting(out, blocks * kBlock);
+  if (rested) f.rest();
+  return blocks;
+}
+
 void BlockFilter::run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks,
                                float offset) {
-  step_blocks<Pair>(f, in, out, blocks, offset);
+  step_portable<false>(f, in, out, blocks, offset, 0);
+}
+
+std::size_t BlockFilter::run_zeros(float* out, std::size_t blocks, double rest_bound) {
+  static constexpr float kZeros[kBlock] = {};
+  if (run_ == run_portable) return step_portable<true>(*this, kZeros, out, blocks, 0, rest_bound);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    run_(*this, kZeros, out + b * kBlock, 1, 0);
+    if (bound() < rest_bound) {
+      rest();
+      return b + 1;
+    }
+  }
+  return blocks;
 }
 
 #if defined(__x86_64__)
+// The block step on two 256-bit vectors of eight rows each.
 void BlockFilter::run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset) {
-  step_blocks<Vec>(f, in, out, blocks, offset);
+  std::array<float, kStates> x = f.state_;
+  for (std::size_t b = 0; b < blocks; ++b, in += kBlock, out += kBlock) {
+    // Inputs first: they do not wait on the previous block. Rows of outputs before an
+    // input's own sample have zero coefficients and are left out a vector at a time. The
+    // offset goes first (-0 + y is y, so that no offset changes nothing).
+    Vec acc[kVecs];
+    for (int r = 0; r < kVecs; ++r) acc[r] = f.input_sum_[r] * -offset + f.input_[0][r] * in[0];
+    for (int l = 1; l < kBlock; ++l)
+      for (int r = l / 8; r < kVecs; ++r) acc[r] += f.input_[l][r] * in[l];
+    // The state as a tree of sums, so that the chain from one block's state to the next is
+    // one multiply and three adds.
+    for (int r = 0; r < kVecs; ++r) {
+      const Vec left =
+          (acc[r] + f.from_state_[0][r] * x[0]) + (f.from_state_[1][r] * x[1] + f.from_state_[2][r] * x[2]);
+      const Vec right =
+          (f.from_state_[3][r] * x[3] + f.from_state_[4][r] * x[4]) + f.from_state_[5][r] * x[5];
+      acc[r] = left + right;
+    }
+    for (int j = 0; j < kBlock; ++j) out[j] = acc[j / 8][j % 8];
+    for (int i = 0; i < kStates; ++i) x[i] = acc[(kBlock + i) / 8][(kBlock + i) % 8];
+  }
+  f.state_ = x;
+  out -= blocks * kBlock;
+  // Clamped in a pass of its own, over what is still in the cache.
+  f.clipped_ += clamp_counting(out, blocks * kBlock);
 }
 
 // The same step with all 16 rows in one 512-bit vector: the same multiplies and adds on every
@@ -283,9 +365,9 @@ void BlockFilter::hold(float level) {
   for (int i = 0; i < kStates; ++i) state_[i] -= level * settled_[i];
 }
 
-double BlockFilter::bound() const {
+double BlockFilter::bound_of(const std::array<float, kStates>& state) const {
   double largest = 0;
-  for (float s : state_) largest = std::max(largest, double{std::fabs(s)});
+  for (float s : state) largest = std::max(largest, double{std::fabs(s)});
   return gain_ * state_gain_ * largest;
 }
 

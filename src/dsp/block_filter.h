@@ -63,30 +63,36 @@ class BlockFilter {
     run_(*this, in, out, blocks, offset);
   }
 
+  // Filters blocks of zeros into `out`, as run() would a block at a time, until the filter
+  // rests: after the first block that leaves bound() below `rest_bound`, rest(). Returns the
+  // blocks it filtered, `blocks` unless it came to rest sooner.
+  std::size_t run_zeros(float* out, std::size_t blocks, double rest_bound);
+
   // From now on the input stays at `level` for ever: the state is moved by what that level
   // held since ever would have made of it, so that zeros stand for the level. A high-pass
   // then decays from where it is, as with the level held, but to exact zeros rather than
   // to the rounding noise of a level cancelled in float.
   void hold(float level);
   // An upper bound of |output| from now on if the input is all zeros.
-  double bound() const;
+  double bound() const { return bound_of(state_); }
   // Whether the state is exactly zero; rest() makes it so.
   bool at_rest() const;
   std::uint64_t clipped() const { return clipped_; }
   void rest() { state_.fill(0); }
 
  private:
-  // Eight lanes: one 256-bit operation with AVX2, two 128-bit ones in the baseline code
-  // (SSE2, WebAssembly's SIMD), the same operations on every lane either way.
+  // Eight rows of a matrix column, one 256-bit vector for AVX2; the baseline code takes them
+  // as two 128-bit ones (SSE2, WebAssembly's SIMD), with the same operations on every row.
   using Vec = float __attribute__((vector_size(32)));
   static constexpr int kRows = kBlock + kStates;  // the block's outputs, then the next state
   static constexpr int kVecs = kRows / 8;
   static_assert(kRows % 8 == 0);
 
-  // The same step compiled for the baseline instruction set and, on x86-64, for AVX2.
-  template <class Lanes>
-  static void step_blocks(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset);
+  // The same step for the baseline instruction set and, on x86-64, for AVX2 and AVX-512.
   static void run_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks, float offset);
+  template <bool kUntilRest>
+  static std::size_t step_portable(BlockFilter& f, const float* in, float* out, std::size_t blocks,
+                                   float offset, double rest_bound);
 #if defined(__x86_64__)
   [[gnu::target("avx2")]] static void run_avx(BlockFilter& f, const float* in, float* out, std::size_t blocks,
                                               float offset);
@@ -95,6 +101,8 @@ class BlockFilter {
 #endif
 
   using Matrix = std::array<std::array<double, kRows>, kRows>;  // [column][row]
+
+  double bound_of(const std::array<float, kStates>& state) const;
 
   Matrix step_{};  // the block step in double, at unit gain
   double gain_ = 1;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Float samples to 16-bit PCM, with AVX2 and SSE2 paths and the baseline.
+// Float samples to 16-bit PCM: AVX2 where the processor has it, else 128-bit vectors.
 #include "dsp/pcm16.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #if defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace dsp {
@@ -30,21 +30,27 @@ std::int16_t convert(float s) {
 }  // namespace
 
 void to_pcm16_baseline(const float* in, std::size_t count, std::int16_t* out) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128 scale = _mm_set1_ps(kFullScale);
-  const __m128 low = _mm_set1_ps(-kFullScale);
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  const __m128 half = _mm_set1_ps(kJustUnderHalf);
-  auto four = [&](const float* at) {
-    __m128 y = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(at), scale), low), scale);
-    return _mm_cvttps_epi32(_mm_add_ps(y, _mm_or_ps(_mm_and_ps(y, sign), half)));
+  // Four lanes of 32 bits as SSE2 and WebAssembly's SIMD have them, with the operations of
+  // convert(). (__builtin_bit_cast: the libc++ of Debian's emscripten has no std::bit_cast.)
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(16)));
+  using Shorts = std::int16_t __attribute__((vector_size(16)));
+  auto four = [](const float* at) {
+    Floats y;
+    std::memcpy(&y, at, sizeof y);
+    y *= kFullScale;
+    y = -kFullScale < y ? y : -kFullScale;
+    y = y < kFullScale ? y : kFullScale;
+    const Ints sign = reinterpret_cast<Ints>(y) & std::numeric_limits<std::int32_t>::min();
+    const Floats half = reinterpret_cast<Floats>(sign | __builtin_bit_cast(std::int32_t, kJustUnderHalf));
+    return reinterpret_cast<Shorts>(__builtin_convertvector(y + half, Ints));
   };
+  std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    // Every value is within +-32767 by now, so the saturating pack is a plain narrowing.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(four(in + i), four(in + i + 4)));
+    // Every value is within +-32767 by now: the low halves of the 32-bit lanes are the values.
+    const Shorts packed = __builtin_shufflevector(four(in + i), four(in + i + 4), 0, 2, 4, 6, 8, 10, 12, 14);
+    std::memcpy(out + i, &packed, sizeof packed);
   }
-#endif
   for (; i < count; ++i) out[i] = convert(in[i]);
 }
 

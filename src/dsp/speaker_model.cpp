@@ -151,12 +151,12 @@ void SpeakerStage::process(std::span<const float> in, std::vector<float>& out) {
   }
   last_ = in.back();
   if (pending_count_ > 0) {
-    const std::size_t n = std::min(kBlock - pending_count_, in.size());
-    std::copy_n(in.begin(), n, pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_));
-    pending_count_ += n;
-    in = in.subspan(n);
-    if (pending_count_ < kBlock) return;
-    run_blocks(pending_.data(), 1, out);
+    // What is held back and the input, in one piece: the same blocks in one call, where the
+    // first alone would be a call of its own (on the baseline code a call takes the
+    // filter's matrix in again, as long as a few blocks take).
+    joined_.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_count_));
+    joined_.insert(joined_.end(), in.begin(), in.end());
+    in = joined_;
     pending_count_ = 0;
   }
   const std::size_t blocks = in.size() / kBlock;
@@ -216,30 +216,29 @@ void SpeakerStage::run_blocks(const float* in, std::size_t blocks, std::vector<f
   float* o = out.data() + first;
   // Runs of sound go through the filter in one call, less the reference level; a quiet
   // block, once the sound before it has gone through at the old reference, makes its level
-  // the new one, and skips the filter once the filter is at rest.
+  // the new one, and skips the filter once the filter is at rest. The blocks after it that
+  // hold that level are quiet too, and go with it.
   std::size_t run = 0;  // the first block of the run of sound in hand
   for (std::size_t b = 0; b < blocks; ++b) {
     if (!quiet(in + b * kBlock)) continue;
     if (b > run) filter_->run(in + run * kBlock, o + run * kBlock, b - run, reference_);
-    run = b + 1;
     const float level = in[b * kBlock];
     if (level != reference_) {
       filter_->hold(level - reference_);
       reference_ = level;
     }
-    run_quiet_block(o + b * kBlock);
+    std::size_t end = b + 1;
+    while (end < blocks && is_flat(in + end * kBlock) && in[end * kBlock] == reference_) ++end;
+    run_quiet_blocks(o + b * kBlock, end - b);
+    run = end;
+    b = end - 1;
   }
   if (blocks > run) filter_->run(in + run * kBlock, o + run * kBlock, blocks - run, reference_);
 }
 
-void SpeakerStage::run_quiet_block(float* out) {
-  if (filter_->at_rest()) {
-    std::fill_n(out, kBlock, 0.0f);
-    return;
-  }
-  static constexpr float kZeros[kBlock] = {};
-  filter_->run(kZeros, out, 1);
-  if (filter_->bound() < kRest) filter_->rest();
+void SpeakerStage::run_quiet_blocks(float* out, std::size_t blocks) {
+  const std::size_t decaying = filter_->at_rest() ? 0 : filter_->run_zeros(out, blocks, kRest);
+  std::fill(out + decaying * kBlock, out + blocks * kBlock, 0.0f);
 }
 
 void SpeakerStage::clamp(float* samples, std::size_t count) { clipped_ += clamp_counting(samples, count); }

@@ -76,7 +76,9 @@ class SpeakerStage {
   static constexpr std::size_t kBlock = BlockFilter::kBlock;
 
   void run_blocks(const float* in, std::size_t blocks, std::vector<float>& out);
-  void run_quiet_block(float* out);
+  // Quiet blocks at the reference level: zeros through the filter until it rests, then
+  // zeros.
+  void run_quiet_blocks(float* out, std::size_t blocks);
   // Whether a block can skip the filter: it holds the reference level, or another level
   // long enough to become the reference.
   bool quiet(const float* block);
@@ -89,9 +91,10 @@ class SpeakerStage {
   float gain_ = 1;  // ideal only: the filter's gain is in its matrix
   std::array<float, kBlock> pending_{};
   std::size_t pending_count_ = 0;
-  float last_ = 0;        // the last input sample: the level the speaker is left at
-  float reference_ = 0;   // the level that the filter's rest stands for
-  float flat_level_ = 0;  // the level of the last flat blocks, and how many in a row
+  std::vector<float> joined_;  // what is held back and the input after it
+  float last_ = 0;             // the last input sample: the level the speaker is left at
+  float reference_ = 0;        // the level that the filter's rest stands for
+  float flat_level_ = 0;       // the level of the last flat blocks, and how many in a row
   int flat_blocks_ = 0;
   std::uint64_t clipped_ = 0;
 };

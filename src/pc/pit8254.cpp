@@ -83,7 +83,8 @@ void Pit8254::square_edges(Counter& c, std::uint64_t clock) {
   const std::uint64_t count = 1 + 2 * pairs + (span % (next + after) >= next ? 1 : 0);
   std::vector<VTime>& edges = *c.edges;
   const std::size_t old_size = edges.size();
-  edges.resize(old_size + count);
+  // As many as memory holds: a size_t on 32-bit hosts too.
+  edges.resize(old_size + static_cast<std::size_t>(count));
   VTime* out = edges.data() + old_size;
   std::uint64_t e = first;
   for (std::uint64_t i = 0; i < 2 * pairs; i += 2) {

@@ -337,7 +337,8 @@ TEST(SpeakerStage, ClippingIsClampedAndCounted) {
 }
 
 // The AVX-512, AVX2 and baseline code of the block step give the same bits, clamping
-// included (each where the processor has it).
+// included (each where the processor has it); the baseline's calls of one to four blocks
+// take both its paths, blocks two at a time and one alone.
 TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
   std::vector<float> in = square_tone(149);
   const std::vector<float> low = square_tone(11'932);
@@ -350,8 +351,12 @@ TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
     baseline.set_gain(8);
     baseline.use_baseline();
     std::vector<float> a(in.size()), b(in.size());
-    best.run(in.data(), a.data(), in.size() / dsp::BlockFilter::kBlock);
-    baseline.run(in.data(), b.data(), in.size() / dsp::BlockFilter::kBlock);
+    const std::size_t blocks = in.size() / dsp::BlockFilter::kBlock;
+    best.run(in.data(), a.data(), blocks);
+    for (std::size_t at = 0, n = 1; at < blocks; at += n, n = n % 4 + 1) {
+      const std::size_t offset = at * dsp::BlockFilter::kBlock;
+      baseline.run(in.data() + offset, b.data() + offset, std::min(n, blocks - at));
+    }
     EXPECT_GT(best.clipped(), 0u);
     EXPECT_EQ(best.clipped(), baseline.clipped());
     EXPECT_EQ(bits_of(a), bits_of(b)) << dsp::name_of(model);
@@ -361,11 +366,54 @@ TEST(BlockFilter, EveryInstructionSetGivesTheSameBits) {
       avx2.set_gain(8);
       avx2.use_avx2();
       std::vector<float> c(in.size());
-      avx2.run(in.data(), c.data(), in.size() / dsp::BlockFilter::kBlock);
+      avx2.run(in.data(), c.data(), blocks);
       EXPECT_EQ(bits_of(c), bits_of(b)) << dsp::name_of(model);
       EXPECT_EQ(avx2.clipped(), baseline.clipped());
     }
 #endif
+  }
+}
+
+// A decay on zeros in one call (run_zeros) gives the bits of one block a call, stops at the
+// same block with the filter at rest, and runs every block when the bound is never met;
+// the baseline's own loop for it gives the same as every instruction set's.
+TEST(BlockFilter, ZerosUntilRestGoAsBlockByBlock) {
+  constexpr std::size_t kBlock = dsp::BlockFilter::kBlock;
+  std::vector<float> loud = square_tone(149);
+  loud.resize(loud.size() / 8 / kBlock * kBlock);  // ends mid-tone: the state is far from rest
+  for (SpeakerModel model : {SpeakerModel::cone, SpeakerModel::piezo}) {
+    const std::vector<dsp::Biquad> cascade = dsp::biquads_of(dsp::design_of(model), kRate);
+    for (const double rest_bound : {0x1p-40, 0.0}) {
+      const std::size_t blocks = rest_bound > 0 ? 100'000 : 300;
+      // Block by block, as the stage ran its quiet blocks.
+      dsp::BlockFilter reference(cascade);
+      std::vector<float> scratch(loud.size());
+      reference.run(loud.data(), scratch.data(), loud.size() / kBlock);
+      std::vector<float> expected(blocks * kBlock);
+      static constexpr float kZeros[kBlock] = {};
+      std::size_t expected_blocks = blocks;
+      for (std::size_t b = 0; b < blocks; ++b) {
+        reference.run(kZeros, expected.data() + b * kBlock, 1);
+        if (reference.bound() < rest_bound) {
+          reference.rest();
+          expected_blocks = b + 1;
+          break;
+        }
+      }
+      expected.resize(expected_blocks * kBlock);
+      ASSERT_LT(expected_blocks, 100'000u) << "the cone and the piezo come to rest";
+      for (const bool baseline : {false, true}) {
+        dsp::BlockFilter filter(cascade);
+        if (baseline) filter.use_baseline();
+        filter.run(loud.data(), scratch.data(), loud.size() / kBlock);
+        std::vector<float> got(blocks * kBlock);
+        const std::size_t ran = filter.run_zeros(got.data(), blocks, rest_bound);
+        got.resize(ran * kBlock);
+        EXPECT_EQ(ran, expected_blocks) << dsp::name_of(model) << (baseline ? ", baseline" : "");
+        EXPECT_EQ(bits_of(got), bits_of(expected)) << dsp::name_of(model) << (baseline ? ", baseline" : "");
+        EXPECT_EQ(filter.at_rest(), rest_bound > 0);
+      }
+    }
   }
 }
 

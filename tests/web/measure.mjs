@@ -2,7 +2,8 @@
 // Prints the web edition's figures in each browser (docs/web.md has them): the site's sizes,
 // load and start times and the longest main-thread stall meanwhile, idle CPU at the main
 // screen, key press to the first sound out of the worklet, the holes a busy main thread and
-// the catalogue leave in the demo's sound, and the catalogue's renders against native ones.
+// the catalogue leave in the demo's sound, the catalogue's renders against native ones, and
+// how long the catalogue's worker takes to render every routine.
 // Same environment as the tests: VORNABY_SITE, VORNABY_BUILD, VORNABY_BROWSERS; the site
 // folder is VORNABY_SITE_DIR (default ../../build-web/site). Run by scripts/test-web --measure.
 import { execFileSync } from 'node:child_process';
@@ -23,7 +24,7 @@ for (const f of readdirSync(dir, { recursive: true }).sort()) {
   if (!statSync(join(dir, f)).isFile()) continue;
   const bytes = readFileSync(join(dir, f));
   const gz = gzipSync(bytes, { level: 9 }).length;
-  if (f.startsWith('vornaby.')) console.log(`${f.padEnd(16)} ${String(statSync(join(dir, f)).size).padStart(7)} bytes, ${gz} gzipped`);
+  if (f.startsWith('vornaby')) console.log(`${f.padEnd(19)} ${String(statSync(join(dir, f)).size).padStart(7)} bytes, ${gz} gzipped`);
   else {
     pageBytes += bytes.length;
     pageGz += gz;
@@ -50,6 +51,27 @@ function nativeZerosInside(routine) {
     }
   }
   return { zeros, longest };
+}
+
+// Every routine of the catalogue drawn by #play=NAME, twice (the engine compiles the module's
+// hot code by its optimizing tier once it has run a while): the second pass's render times as
+// the catalogue's worker measures them (the module's render alone).
+async function catalogueRenderMs(page) {
+  const routines = await page.evaluate(() =>
+    [...document.getElementById('item').options].map((o) => o.dataset.routine).filter(Boolean));
+  let ms = [];
+  for (let pass = 0; pass < 2; pass++) {
+    ms = [];
+    for (const routine of routines) {
+      await page.evaluate((r) => {
+        vornabyProbe.lastRenderMs = null;
+        location.hash = `play=${r}`;
+      }, routine);
+      await page.waitFor(() => vornabyProbe.lastRenderMs !== null, undefined, 30000);
+      ms.push(await page.evaluate(() => vornabyProbe.lastRenderMs));
+    }
+  }
+  return ms;
 }
 
 async function openStarted(browser) {
@@ -162,6 +184,10 @@ for (const name of browserNames()) {
     const s = await page.evaluate(() => vornabyMeasure.unwatch());
     console.log(`${name}: ${button.slice(1)} AWaken in the catalogue: longest main-thread stall ${fmt(s.longestTaskMs, 0)} ms`);
   }
+  const renders = await catalogueRenderMs(page);
+  console.log(`${name}: the catalogue's ${renders.length} routines rendered in its worker: all ` +
+    `${fmt(renders.reduce((a, b) => a + b, 0))} ms, median ${fmt(median(renders), 2)} ms, slowest ` +
+    `${fmt(Math.max(...renders))} ms`);
   await page.close();
   await browser.close();
 }

@@ -1,21 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The catalogue's worker: renders items and the editor's effect files offline in a module
-// instance of its own, as a fresh demo run meets them, and makes their files and
-// spectrograms, off the page's main thread.
+// The catalogue's worker: renders items and the editor's effect files offline in the render
+// module (vornaby-render.wasm, built without ASYNCIFY, which only the demo needs), as a fresh
+// demo run meets them, and makes their files and spectrograms, off the page's main thread.
 //
-// Messages from the page: {type: 'init', wasm}; {type: 'render', id, pulldown, item, cpu,
-// speaker, file: 'wav' | 'flac' | null, picture: {width, height}}; {type: 'render-vfx', id,
-// source, cpu, speaker, file, picture} (an effect file's text); {type: 'check-vfx', id,
-// source}. To the page: {type: 'catalogue', catalogue} once ready; {type: 'rendered', id, code
+// Messages from the page: {type: 'init'} once the demo's module is in; {type: 'render', id,
+// pulldown, item, cpu, speaker, file: 'wav' | 'flac' | null, picture: {width, height}};
+// {type: 'render-vfx', id, source, cpu, speaker, file, picture} (an effect file's text);
+// {type: 'check-vfx', id, source}. To the page: {type: 'catalogue', catalogue} once ready; {type: 'rendered', id, code
 // (the sample count, or the module's negative code), fault (an effect file's, "LINE:COLUMN:
 // message"), samples, file, picture, ms}; {type: 'checked', id, fault}; {type: 'error', id,
 // message}.
-import { instance } from './module.mjs';
+import createVornabyRender from './vornaby-render.js';
 import { spectrogram } from './spectrogram.mjs';
 
 let mod = null;
 let cpuName = 0;
 let speakerName = 0;
+
+// Fetched only once the page has the demo's module, so that the two do not share the link.
+async function renderModule() {
+  const response = await fetch(new URL('vornaby-render.wasm', import.meta.url));
+  if (!response.ok) throw new Error(`vornaby-render.wasm: HTTP ${response.status} ${response.statusText}`.trim());
+  const wasm = await WebAssembly.compileStreaming(
+    new Response(response.body, { headers: { 'Content-Type': 'application/wasm' } }));
+  return createVornabyRender({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((i) => receive(i));
+      return {};
+    },
+  });
+}
 
 function string(at, s) {
   mod.stringToUTF8(s, at, 64);
@@ -25,13 +39,9 @@ function string(at, s) {
 // `call` with the UTF-8 bytes of `text` in the module's memory, and their count.
 function withText(text, call) {
   const bytes = new TextEncoder().encode(text);
-  const at = mod._malloc(Math.max(1, bytes.length));
-  try {
-    mod.HEAPU8.set(bytes, at);
-    return call(at, bytes.length);
-  } finally {
-    mod._free(at);
-  }
+  const at = mod._vornaby_text_buffer(bytes.length);
+  mod.HEAPU8.set(bytes, at);
+  return call(at, bytes.length);
 }
 
 // The last render's samples, and its file and picture if asked for.
@@ -62,7 +72,7 @@ onmessage = async (e) => {
   const m = e.data;
   try {
     if (m.type === 'init') {
-      mod = await instance(m.wasm);
+      mod = await renderModule();
       cpuName = mod._malloc(64);
       speakerName = mod._malloc(64);
       postMessage({ type: 'catalogue', catalogue: JSON.parse(mod.UTF8ToString(mod._vornaby_catalogue())) });

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An instance of the compiled module for a worker: the page compiles vornaby.wasm once and
-// hands it to each worker, which makes fresh instances of it.
+// An instance of the compiled demo module for the demo's worker: the page compiles
+// vornaby.wasm once and hands it over, and each run makes a fresh instance of it.
 import createVornaby from './vornaby.js';
 
 export function instance(wasm, page = null) {

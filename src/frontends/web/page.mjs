@@ -735,7 +735,7 @@ if (location.protocol === 'file:') {
   loadModule().then((wasm) => {
     const offscreen = canvas.transferControlToOffscreen();
     demoWorker.postMessage({ type: 'init', wasm, canvas: offscreen }, [offscreen]);
-    catalogueWorker.postMessage({ type: 'init', wasm });
+    catalogueWorker.postMessage({ type: 'init' });
     loaded = true;
     progress.hidden = true;
     if (catalogueDone) probe.ready = performance.now();

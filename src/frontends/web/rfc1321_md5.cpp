@@ -65,7 +65,8 @@ std::array<std::uint8_t, 16> md5(std::span<const std::byte> bytes) {
   // The rest, a one bit, zeros and the length in bits: one block or two.
   std::uint8_t tail[128] = {};
   const std::size_t rest = bytes.size() - whole;
-  std::memcpy(tail, p + whole, rest);
+  // An empty span may have no storage at all, which memcpy may not be handed.
+  if (rest > 0) std::memcpy(tail, p + whole, rest);
   tail[rest] = 0x80;
   const std::size_t tail_bytes = rest < 56 ? 64 : 128;
   const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;

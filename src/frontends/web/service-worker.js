@@ -5,7 +5,7 @@
 const kCache = 'vornaby-site';
 const kFiles = ['./', 'index.html', 'page.mjs', 'editor.mjs', 'effect-link.mjs', 'demo-worker.mjs',
   'catalogue-worker.mjs', 'module.mjs', 'spectrogram.mjs', 'worklet.js', 'vornaby.js', 'vornaby.wasm',
-  'manifest.webmanifest', 'icon.svg', 'examples/index.json'];
+  'vornaby-render.js', 'vornaby-render.wasm', 'manifest.webmanifest', 'icon.svg', 'examples/index.json'];
 
 // The site's files and the examples its list names.
 async function install() {
