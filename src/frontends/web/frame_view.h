@@ -21,9 +21,6 @@ class FrameView {
   bool update(const pc::TextScreen& screen, pc::VTime now, int factor);
   // Forgets what was drawn: the next update redraws.
   void invalidate() { drawn_ = false; }
-  // When the picture drawn next changes by itself: the cursor's or blinking text's next turn;
-  // the largest time when nothing on the screen turns.
-  pc::VTime next_change() const { return next_change_; }
   // RGB, row 0 at the top.
   const vga::Frame& picture() const { return phases_[static_cast<std::size_t>(shown_)]; }
   // The rows of the picture that the last redraw changed (all of them after a first draw or

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "vga/blink.h"
 #include "vga/rasterizer.h"
 #include "vga/scale.h"
@@ -106,11 +104,13 @@ TEST(WebFrame, AScreenWithNothingThatTurnsNeverChangesByItself) {
   screen.set_cursor_visible(false);
   web::FrameView view;
   ASSERT_TRUE(view.update(screen, 0, 1));
-  EXPECT_EQ(view.next_change(), std::numeric_limits<pc::VTime>::max());
   EXPECT_FALSE(view.update(screen, pc::from_ms(60'000), 1));
   screen.set(5, 6, {'Y', 0x8F});  // blinks
   ASSERT_TRUE(view.update(screen, pc::from_ms(60'001), 1));
-  EXPECT_EQ(view.next_change(), vga::next_blink_change(pc::from_ms(60'001)));
+  // Now it changes at the blink's next turn, and not before.
+  const pc::VTime turn = vga::next_blink_change(pc::from_ms(60'001));
+  EXPECT_FALSE(view.update(screen, turn - 1, 1));
+  EXPECT_TRUE(view.update(screen, turn, 1));
 }
 
 }  // namespace
