@@ -72,7 +72,26 @@ void Machine::advance_to(VTime target) {
 }
 
 void Machine::idle_until(VTime t) {
-  while (now_ < t) advance(std::min(t, next_sync_) - now_);
+  // The processor waits for a time, not for a number of its own steps: a timer interrupt
+  // served meanwhile runs in time it would have spent waiting, so the wait ends at t unless a
+  // handler is still running then, wherever the host's syncs fall.
+  while (now_ < t) {
+    const VTime until = std::min(t, next_sync_);
+    while (next_irq0_ <= until) {
+      const VTime edge = next_irq0_;
+      if (if_) {
+        now_ = std::max(now_, edge);
+        service_irq0();
+        now_ += work_cost_[static_cast<int>(Work::irq_handler)];
+      } else {
+        irq0_pending_ = true;
+      }
+      next_irq0_ = pit_.next_rising_edge(0, edge);
+    }
+    now_ = std::max(now_, until);
+    update_next_event();
+    if (now_ >= next_sync_ && !in_sync_) run_sync();
+  }
 }
 
 void Machine::jump_through(VTime t) {

@@ -136,6 +136,53 @@ TEST(Machine, KeysWaitInTheHardwareWhileMasked) {
   EXPECT_EQ(m.keyboard().lost(), 20u - pc::Keyboard::kBufferKeys);
 }
 
+// A host that only counts the syncs.
+struct CountingHost final : pc::Host {
+  void sync(Machine&) override { ++syncs; }
+  void wait_for_key(Machine&) override {}
+  int syncs = 0;
+};
+
+// A wait for a time ends at that time, however the host's syncs cut it up: a timer interrupt
+// served meanwhile runs in time the processor would have spent waiting, and only a handler
+// still running at the end makes the wait end later, when it returns.
+TEST(Machine, AWaitForATimeEndsThereWhereverTheSyncsFall) {
+  // The first timer tick's edge, found by when it is first counted.
+  VTime low = 0, high = pc::kUnitsPerSecond;
+  while (high - low > 1) {
+    const VTime mid = low + (high - low) / 2;
+    Machine m;
+    m.idle(mid);
+    (m.ticks() > 0 ? high : low) = mid;
+  }
+  const VTime tick = high;
+  const VTime handler = pc::default_cpu().work(pc::Work::irq_handler);
+  ASSERT_GT(handler, 0u);
+  struct Case {
+    VTime wait;
+    VTime ends;
+  };
+  const Case cases[] = {
+      {tick + handler / 2, tick + handler},  // the handler still runs when the wait is over
+      {tick + 3 * handler, tick + 3 * handler},
+      {pc::kUnitsPerSecond, pc::kUnitsPerSecond},
+      {tick - 1, tick - 1},
+  };
+  for (const VTime interval :
+       {VTime{0}, pc::from_ms(1) / 4, pc::from_ms(4) / 3, pc::from_ms(5), pc::from_ms(100)}) {
+    for (const Case& c : cases) {
+      Machine m;
+      CountingHost host;
+      if (interval > 0) {
+        m.set_host(&host);
+        m.set_sync_interval(interval);
+      }
+      m.idle(c.wait);
+      EXPECT_EQ(m.now(), c.ends) << "a wait of " << c.wait << " with syncs every " << interval;
+    }
+  }
+}
+
 // A host that hands over one scripted key per wait.
 class OneKeyHost : public pc::Host {
  public:
