@@ -5,11 +5,7 @@
 // turns, so that other load on the machine weighs on every figure alike.
 //
 //   render_jobs [runs] [binary]
-#include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,41 +16,23 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "whole_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// One whole process, pinned to `cores`; its wall time in milliseconds.
+// One whole process, pinned to `cores` (the child inherits the affinity); its wall time in
+// milliseconds.
 double run_ms(const std::vector<std::string>& args, const cpu_set_t& cores) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   cpu_set_t before;
   sched_getaffinity(0, sizeof before, &before);
-  sched_setaffinity(0, sizeof cores, &cores);  // the child inherits it
+  sched_setaffinity(0, sizeof cores, &cores);
   const auto start = Clock::now();
-  pid_t pid;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  sched_setaffinity(0, sizeof before, &before);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    std::fprintf(stderr, "render_jobs: cannot run %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  run_whole_process(args, "render_jobs");
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "render_jobs: %s failed\n", argv[0]);
-    std::exit(1);
-  }
+  sched_setaffinity(0, sizeof before, &before);
   return ms;
 }
 

@@ -8,10 +8,7 @@
 // too for whole processes), so that other load on the machine shows as little as it can.
 //
 //   render_speed [runs]
-#include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,8 +33,7 @@
 #include "session/render.h"
 #include "session/session.h"
 #include "support/vornaby_binary.h"
-
-extern char** environ;
+#include "whole_process.h"
 
 namespace {
 
@@ -202,29 +198,6 @@ void write_file(const Routine& r, const fs::path& dir, const char* extension) {
   sink.close();
 }
 
-// A whole process, waited for.
-void spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "render_speed: cannot run %s\n", argv[0]);
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "render_speed: %s failed\n", argv[0]);
-    std::exit(1);
-  }
-}
-
 // Each stage's time for `routines`, one after another on this thread; a stage's figure is
 // the best of its runs less the best of the stage before it.
 struct Stages {
@@ -308,12 +281,12 @@ int main(int argc, char** argv) {
   std::size_t flac_bytes = 0;
   const Figures encoder = best_of(3 * runs, [&] { flac_bytes = encode_flac(pcm); });
   const Stages expire = time_stages(longest, dir, runs);
-  const Figures start = best_of(3 * runs, [&] { spawn({binary, "--version"}); });
+  const Figures start = best_of(3 * runs, [&] { run_whole_process({binary, "--version"}, "render_speed"); });
   // Each render into a folder of its own, the last one's removed first, untimed: writing
   // over files makes the filesystem free the old ones inside the timed run.
   auto render = [&](std::vector<std::string> args) {
     return best_of(
-        runs, [&] { spawn(args); },
+        runs, [&] { run_whole_process(args, "render_speed"); },
         [&] {
           fs::remove_all(out);
           fs::remove(out + ".wav");

@@ -52,20 +52,25 @@ void Machine::refresh_irq0() {
 
 // --- time -----------------------------------------------------------------------------------
 
+bool Machine::take_tick() {
+  const VTime edge = next_irq0_;
+  const bool served = if_;
+  if (served)
+    service_irq0();
+  else
+    irq0_pending_ = true;
+  next_irq0_ = pit_.next_rising_edge(0, edge);
+  return served;
+}
+
 void Machine::advance_to(VTime target) {
-  // IRQ0 comes with each rising edge of counter 0's OUT. Served at once when interrupts are
-  // enabled, its handler's run time pushes the rest of the work later; while they are masked
-  // the interrupt controller keeps one request pending.
+  // A tick's handler pushes the rest of the work later.
   while (next_irq0_ <= target) {
     const VTime edge = next_irq0_;
-    if (if_) {
+    if (take_tick()) {
       now_ = std::max(now_, edge);
-      service_irq0();
       target += work_cost_[static_cast<int>(Work::irq_handler)];
-    } else {
-      irq0_pending_ = true;
     }
-    next_irq0_ = pit_.next_rising_edge(0, edge);
   }
   now_ = target;
   if (now_ >= next_sync_ && !in_sync_) run_sync();
@@ -79,14 +84,7 @@ void Machine::idle_until(VTime t) {
     const VTime until = std::min(t, next_sync_);
     while (next_irq0_ <= until) {
       const VTime edge = next_irq0_;
-      if (if_) {
-        now_ = std::max(now_, edge);
-        service_irq0();
-        now_ += work_cost_[static_cast<int>(Work::irq_handler)];
-      } else {
-        irq0_pending_ = true;
-      }
-      next_irq0_ = pit_.next_rising_edge(0, edge);
+      if (take_tick()) now_ = std::max(now_, edge) + work_cost_[static_cast<int>(Work::irq_handler)];
     }
     now_ = std::max(now_, until);
     update_next_event();
@@ -101,14 +99,7 @@ void Machine::jump_through(VTime t) {
 }
 
 void Machine::jump_once(VTime t) {
-  while (next_irq0_ <= t) {
-    const VTime edge = next_irq0_;
-    if (if_)
-      service_irq0();
-    else
-      irq0_pending_ = true;
-    next_irq0_ = pit_.next_rising_edge(0, edge);
-  }
+  while (next_irq0_ <= t) take_tick();
   now_ = std::max(now_, t);
   update_next_event();
   if (now_ >= next_sync_ && !in_sync_) run_sync();

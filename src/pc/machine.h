@@ -226,6 +226,10 @@ class Machine {
   void run_sync();
   void jump_through(VTime t);
   void jump_once(VTime t);
+  // IRQ0 comes with each rising edge of counter 0's OUT. Takes the one at next_irq0_: served
+  // when interrupts are enabled, kept pending by the interrupt controller (one request) while
+  // they are masked; true when served.
+  bool take_tick();
   void service_irq0();
   void service_irq1();
   // Enabling interrupts serves what waited while they were masked.

@@ -7,7 +7,6 @@
 // samples of the runs themselves), and written again in today's form they replay to the same.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include "dsp/sample_sink.h"
 #include "pc/trace_writer.h"
 #include "session/render.h"
+#include "support/sample_hash.h"
 #include "support/signal.h"
 
 namespace {
@@ -33,19 +33,6 @@ std::vector<float> replay(const std::string& text) {
   dsp::MemorySink memory;
   session::render_trace(reader, memory);
   return memory.take();
-}
-
-// FNV-1a 64 over the samples' bits: the same only for the very same samples.
-std::uint64_t bits_hash(const std::vector<float>& samples) {
-  std::uint64_t h = 0xcbf29ce484222325;
-  for (const float s : samples) {
-    const auto bits = std::bit_cast<std::uint32_t>(s);
-    for (int byte = 0; byte < 4; ++byte) {
-      h ^= (bits >> (8 * byte)) & 0xFF;
-      h *= 0x100000001b3;
-    }
-  }
-  return h;
 }
 
 struct Recorded {
@@ -72,7 +59,8 @@ TEST(OldTraces, ReplayToTheSamplesTheyAlwaysGave) {
     const std::vector<float> samples = replay(text);
     EXPECT_GT(testing_support::rms(samples), 0.01) << r.file;
     EXPECT_EQ(samples.size(), r.samples) << r.file;
-    EXPECT_EQ(bits_hash(samples), r.hash) << r.file << std::hex << " 0x" << bits_hash(samples);
+    EXPECT_EQ(testing_support::sample_hash(samples), r.hash)
+        << r.file << std::hex << " 0x" << testing_support::sample_hash(samples);
 
     std::ostringstream repeats;
     {

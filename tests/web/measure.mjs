@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { browserCpuMs, browserNames, launch } from './browser.mjs';
 import { instrument } from './instrument.mjs';
+import { dataChunk, zerosInside } from './wav.mjs';
 
 const site = process.env.VORNABY_SITE;
 const build = process.env.VORNABY_BUILD;
@@ -36,21 +37,7 @@ console.log(`the page's own files ${pageBytes} bytes, ${pageGz} gzipped`);
 function nativeZerosInside(routine) {
   const file = join(process.env.TMPDIR ?? '/tmp', `vornaby-measure-${routine}.wav`);
   execFileSync(join(build, 'vornaby'), ['render', routine, '-o', file]);
-  const wav = readFileSync(file);
-  const data = wav.subarray(44);
-  let first = -1, pending = 0, zeros = 0, run = 0, longest = 0;
-  for (let i = 0; i < data.length / 2; i++) {
-    if (data.readInt16LE(2 * i) !== 0) {
-      if (first < 0) first = i;
-      else zeros += pending;
-      longest = Math.max(longest, run);
-      pending = run = 0;
-    } else if (first >= 0) {
-      pending++;
-      run++;
-    }
-  }
-  return { zeros, longest };
+  return zerosInside(dataChunk(readFileSync(file)));
 }
 
 // Every routine of the catalogue drawn by #play=NAME, twice (the engine compiles the module's

@@ -13,6 +13,7 @@ import { basename, join } from 'node:path';
 import { browserNames, launch } from './browser.mjs';
 import { instrument } from './instrument.mjs';
 import { readPng } from './png.mjs';
+import { dataChunk, zerosInside } from './wav.mjs';
 
 const site = process.env.VORNABY_SITE;
 const siteDir = process.env.VORNABY_SITE_DIR;
@@ -84,34 +85,6 @@ function nativeFault(file, cpu) {
   const line = run.stderr.toString().trim();
   assert.ok(line.startsWith(`${file}:`), line);
   return line.slice(file.length + 1);
-}
-
-function dataChunk(wav) {
-  assert.equal(wav.toString('latin1', 0, 4), 'RIFF');
-  assert.equal(wav.toString('latin1', 8, 12), 'WAVE');
-  for (let at = 12; at + 8 <= wav.length;) {
-    const size = wav.readUInt32LE(at + 4);
-    if (wav.toString('latin1', at, at + 4) === 'data') return wav.subarray(at + 8, at + 8 + size);
-    at += 8 + size + (size & 1);
-  }
-  throw new Error('no data chunk');
-}
-
-// The native render's zeros between its first and last sound, as the recorder counts them.
-function zerosInside(pcm) {
-  let first = -1, pending = 0, zeros = 0, run = 0, longest = 0;
-  for (let i = 0; i < pcm.length / 2; i++) {
-    if (pcm.readInt16LE(2 * i) !== 0) {
-      if (first < 0) first = i;
-      else zeros += pending;
-      longest = Math.max(longest, run);
-      pending = run = 0;
-    } else if (first >= 0) {
-      pending++;
-      run++;
-    }
-  }
-  return { zeros, longest };
 }
 
 // The pitch of a square wave around sample `centre`, from its zero crossings in 1024 samples.
